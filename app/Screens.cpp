@@ -1,6 +1,9 @@
 #include "app/ScreenRegistry.h"
 #include "app/Unitdm.h"
 #include "core/screens/UnitFrmRastro.h"
+#include "core/screens/UnitFrmCadUsuarios.h"
+#include "core/screens/UnitFrmAlterarSenha.h"
+#include "registries/screens/UnitFrmClientes.h"
 
 // Each screen of the menu table is registered here by its class name. A menu entry whose
 // screen is not registered does nothing when chosen.
@@ -8,5 +11,14 @@ void registerScreens()
 {
     registerScreen(QStringLiteral("TFrmRastro"), [](QWidget* parent) -> QDialog* {
         return new TFrmRastro(dm->db(), dm->currentUser(), parent);
+    });
+    registerScreen(QStringLiteral("TFrmCadUsuarios"), [](QWidget* parent) -> QDialog* {
+        return new TFrmCadUsuarios(dm->db(), dm->currentUser(), parent);
+    });
+    registerScreen(QStringLiteral("TFrmAlterarSenha"), [](QWidget* parent) -> QDialog* {
+        return new TFrmAlterarSenha(dm->db(), dm->currentUser(), parent);
+    });
+    registerScreen(QStringLiteral("TFrmClientes"), [](QWidget* parent) -> QDialog* {
+        return new TFrmClientes(dm->db(), dm->currentUser(), parent);
     });
 }
