@@ -86,7 +86,13 @@ Error withDetail(const QString& message, const Error& cause)
 Status recordPayments(Db& db, const PaymentRunRequest& req, const Rows& summary,
                       QList<ProducerPayment>& payments, const Progress& progress)
 {
-    if (payments.isEmpty())
+    // A summary line without an account owner is owed to no one.
+    QList<ProducerPayment*> payable;
+    for (ProducerPayment& p : payments) {
+        if (p.producer > 0)
+            payable << &p;
+    }
+    if (payable.isEmpty())
         return {};
     if (req.contaCaixa.trimmed().isEmpty())
         return Error{QStringLiteral("A Conta Caixa não está informada nos parâmetros; nenhum "
@@ -101,8 +107,8 @@ Status recordPayments(Db& db, const PaymentRunRequest& req, const Rows& summary,
     };
 
     QList<int> producers;
-    for (const ProducerPayment& p : payments)
-        producers << p.producer;
+    for (const ProducerPayment* p : payable)
+        producers << p->producer;
     {
         Params params{{QStringLiteral("pay"), payDate}, {QStringLiteral("h"), kPaymentText}};
         const QString list = inList(producers, params);
@@ -115,9 +121,9 @@ Status recordPayments(Db& db, const PaymentRunRequest& req, const Rows& summary,
                                                     "AND historico = :h"));
         if (!removeCash)
             return failed(removeCash.error());
-        for (const ProducerPayment& p : payments) {
+        for (const ProducerPayment* p : payable) {
             auto gone = removeCash->exec({{QStringLiteral("pay"), payDate},
-                                          {QStringLiteral("h"), cashText(p.name)}});
+                                          {QStringLiteral("h"), cashText(p->name)}});
             if (!gone)
                 return failed(gone.error());
         }
@@ -164,6 +170,8 @@ Status recordPayments(Db& db, const PaymentRunRequest& req, const Rows& summary,
     const AuditStamp stamp = AuditStamp::now();
     for (int i = 0; i < payments.size(); ++i) {
         ProducerPayment& p = payments[i];
+        if (p.producer <= 0)
+            continue;
         reportProgress(progress, i, payments.size(),
                        QStringLiteral("Gravando pagamento: %1").arg(p.name));
         p.balance = balances.value(p.producer, 0.0);
@@ -414,6 +422,9 @@ Result<PaymentRunResult> runPaymentStatements(Db& db, const PaymentRunRequest& r
             part.columns = out.detail.columns;
             part.rows = out.detail.rows.mid(starts[g], starts[g + 1] - starts[g]);
             const Row& head = part[0];
+            // Rows without an account owner belong to no producer's statement.
+            if (head["produtor"].toInt() <= 0)
+                continue;
             QString nickname = head["repasse_apelido"].toString().trimmed();
             if (nickname.isEmpty())
                 nickname = head["repasse_nome"].toString().trimmed();

@@ -73,6 +73,8 @@ TFrmPgtoVendedores::TFrmPgtoVendedores(Db& db, const QString& currentUser,
     meinicial->setObjectName(QStringLiteral("meinicial"));
     mefinal = new QLineEdit;
     mefinal->setObjectName(QStringLiteral("mefinal"));
+    meinicial->setFixedWidth(100);
+    mefinal->setFixedWidth(100);
     m_start = new DateField(meinicial, true);
     m_end = new DateField(mefinal, true, meinicial);
     connect(mefinal, &QLineEdit::editingFinished, this, &TFrmPgtoVendedores::mefinalExit);
@@ -103,6 +105,7 @@ TFrmPgtoVendedores::TFrmPgtoVendedores(Db& db, const QString& currentUser,
     auto* optionLayout = new QHBoxLayout(option);
     optionLayout->addWidget(rbtela);
     optionLayout->addWidget(rbPDF);
+    optionLayout->addStretch();
 
     btrelatorio = new QPushButton(QStringLiteral("Visualizar"));
     btrelatorio->setObjectName(QStringLiteral("btrelatorio"));
@@ -135,7 +138,10 @@ TFrmPgtoVendedores::TFrmPgtoVendedores(Db& db, const QString& currentUser,
     checks->addWidget(chExcel);
     checks->addStretch();
     fields->addLayout(checks, 5, 1);
-    fields->addWidget(option, 6, 1);
+    auto* optionRow = new QHBoxLayout;
+    optionRow->addWidget(option);
+    optionRow->addStretch();
+    fields->addLayout(optionRow, 6, 1);
 
     // The mail fields are part of the form but no command uses them.
     auto* mail = new QGroupBox(QStringLiteral("E-mail"));
@@ -147,19 +153,19 @@ TFrmPgtoVendedores::TFrmPgtoVendedores(Db& db, const QString& currentUser,
         edit->setObjectName(QStringLiteral("ed") + mailFields[i].toLower());
         if (i == 3)
             edit->setEchoMode(QLineEdit::Password);
-        mailLayout->addWidget(label(mailFields[i]), i, 0);
-        mailLayout->addWidget(edit, i, 1);
+        mailLayout->addWidget(label(mailFields[i]), i / 2, (i % 2) * 2);
+        mailLayout->addWidget(edit, i / 2, (i % 2) * 2 + 1);
     }
     auto* message = new QPlainTextEdit;
     message->setObjectName(QStringLiteral("memensagem"));
-    message->setMaximumHeight(60);
-    mailLayout->addWidget(label(QStringLiteral("Mensagem")), 4, 0);
-    mailLayout->addWidget(message, 4, 1);
+    message->setMaximumHeight(50);
+    mailLayout->addWidget(label(QStringLiteral("Mensagem")), 2, 0);
+    mailLayout->addWidget(message, 2, 1, 1, 3);
     btenviar = new QPushButton(QStringLiteral("Enviar"));
     btenviar->setObjectName(QStringLiteral("btenviar"));
     btenviar->setEnabled(false);
     btenviar->setVisible(false);
-    mailLayout->addWidget(btenviar, 5, 1);
+    mailLayout->addWidget(btenviar, 3, 3);
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(btrelatorio);
@@ -174,6 +180,7 @@ TFrmPgtoVendedores::TFrmPgtoVendedores(Db& db, const QString& currentUser,
     gauge = new QProgressBar;
     gauge->setObjectName(QStringLiteral("gauge"));
     gauge->setValue(0);
+    gauge->setTextVisible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -321,8 +328,11 @@ void TFrmPgtoVendedores::btrelatorioClick()
 
     const QDate paymentDate = req.paymentDate;
     auto detailReady = [this, screen, excel, paymentDate](const Rows& rows) {
-        if (screen && !excel)
+        if (screen && !excel) {
+            QApplication::restoreOverrideCursor();
             showReport(report::Report(paymentDetailReport(paymentDate), rows));
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
     };
     auto writePdf = [paymentDate](const QString& path, const Rows& rows) {
         return report::Report(paymentDetailReport(paymentDate), rows).writePdf(path);
