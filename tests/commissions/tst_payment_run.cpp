@@ -361,6 +361,9 @@ void TestPaymentRun::onePdfPerProducer()
                                  QStringLiteral("TRES 20240405.PDF"),
                                  QStringLiteral("QUATRO 20240405.PDF")}));
 
+    // The whole statement, as previewed, starts every producer on a page of its own.
+    QCOMPARE(report::Report(paymentDetailReport(kPayDay), out->detail).pageCount(), 4);
+
     const QString um = pdfText(out->pdfFiles[0]);
     for (const char* expected :
          {"Data do Pagamento: 05/04/2024", "Repasse: PROD UM LTDA", "Banco: BANCO DO BRASIL",
