@@ -1,5 +1,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/Unitdm.h"
+#include "commissions/screens/UnitFrmPgtoVendedores.h"
+#include "core/AppConfig.h"
 #include "core/screens/UnitFrmRastro.h"
 #include "core/screens/UnitFrmCadUsuarios.h"
 #include "core/screens/UnitFrmAlterarSenha.h"
@@ -20,5 +22,9 @@ void registerScreens()
     });
     registerScreen(QStringLiteral("TFrmClientes"), [](QWidget* parent) -> QDialog* {
         return new TFrmClientes(dm->db(), dm->currentUser(), parent);
+    });
+    registerScreen(QStringLiteral("TFrmPgtoVendedores"), [](QWidget* parent) -> QDialog* {
+        return new TFrmPgtoVendedores(dm->db(), dm->currentUser(),
+                                      arvo::AppConfig::load().statementPdfFolder, parent);
     });
 }

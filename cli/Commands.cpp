@@ -55,6 +55,25 @@ const QList<CommandInfo>& commands()
           flagOption("dry-run", "Run the whole import, then write nothing."),
           valueOption("operator", "User name written in the audit rows (default ARVO).", "name")},
          &importStatement},
+        {QStringLiteral("pay-statements"),
+         QStringLiteral("pay-statements --from DD/MM/YYYY --to DD/MM/YYYY --payment-date DD/MM/YYYY "
+                        "[--insurer NAME] [--administrator NAME] [--producer NICKNAME] "
+                        "[--anticipation | --no-anticipation] [--doc-origin FILE] [--pdf] "
+                        "[--record] [--sheet PATH] [--operator NAME]"),
+         {valueOption("from", "First day of the period.", "dd/mm/yyyy"),
+          valueOption("to", "Last day of the period.", "dd/mm/yyyy"),
+          valueOption("payment-date", "Date of the payment.", "dd/mm/yyyy"),
+          valueOption("insurer", "Insurer (clientes.fantasia) whose statement this is.", "name"),
+          valueOption("administrator", "Administrator (adma.nome) whose statement this is.", "name"),
+          valueOption("producer", "Only this producer (nickname).", "nickname"),
+          flagOption("anticipation", "Only anticipated commissions."),
+          flagOption("no-anticipation", "No anticipated commissions."),
+          valueOption("doc-origin", "Only the rows of this statement file.", "file"),
+          flagOption("pdf", "One PDF statement per producer in the statement folder."),
+          flagOption("record", "Record the payments (ledger debit, cash book, audit)."),
+          valueOption("sheet", "Write the bank-transfer sheet to this file.", "path"),
+          valueOption("operator", "User name written in the audit rows (default ARVO).", "name")},
+         &payStatements},
     };
     return list;
 }

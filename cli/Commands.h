@@ -26,5 +26,10 @@ int serve(CliContext& ctx);
 int stopServer(CliContext& ctx);
 int pmeReceivables(CliContext& ctx);
 int importStatement(CliContext& ctx);
+int payStatements(CliContext& ctx);
+
+/// Whether the command line asks for PDF files, which are drawn with Qt's painter and so need
+/// a GUI application (on the offscreen platform: the tool opens no window).
+bool drawsReports(int argc, char* argv[]);
 
 } // namespace arvo::cli

@@ -4,16 +4,26 @@
 #include "cli/Commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <clocale>
 #include <cstdio>
+#include <memory>
 
 using namespace arvo;
 using namespace arvo::cli;
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> gui;
+    if (drawsReports(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        gui = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        gui = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication& app = *gui;
     QCoreApplication::setApplicationName(QStringLiteral("arvo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ARVO_VERSION));
     std::setlocale(LC_NUMERIC, "C");

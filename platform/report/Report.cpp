@@ -22,6 +22,13 @@ constexpr double kGroupHeaderHeight = 6;
 constexpr double kGroupFooterHeight = 5;
 constexpr double kSummaryHeight = 6;
 constexpr double kFooterLineHeight = 4;
+// Each further line of a multi-line group heading, group footer or summary.
+constexpr double kExtraLineHeight = 4;
+
+double bandHeight(double base, const QString& text)
+{
+    return base + double(text.count(QLatin1Char('\n'))) * kExtraLineHeight;
+}
 
 QSizeF pageSizeMm(QPageLayout::Orientation orientation)
 {
@@ -48,8 +55,8 @@ Layout layOut(const ReportDef& def, const Rows& rows)
     Layout layout;
     layout.pages.append(QList<Item>());
     double y = top;
-    auto place = [&](Item item, double height, double keepWith = 0) {
-        if (y + height + keepWith > bottom && y > top) {
+    auto place = [&](Item item, double height, double keepWith = 0, bool breakBefore = false) {
+        if ((breakBefore || y + height + keepWith > bottom) && y > top) {
             layout.pages.append(QList<Item>());
             y = top;
         }
@@ -62,8 +69,10 @@ Layout layOut(const ReportDef& def, const Rows& rows)
     QList<Row> groupRows;
     bool inGroup = false;
     auto closeGroup = [&]() {
-        if (inGroup && def.group->footer)
-            place({Item::GroupFooter, 0, -1, def.group->footer(groupRows)}, kGroupFooterHeight);
+        if (inGroup && def.group->footer) {
+            const QString text = def.group->footer(groupRows);
+            place({Item::GroupFooter, 0, -1, text}, bandHeight(kGroupFooterHeight, text));
+        }
         groupRows.clear();
     };
     for (int i = 0; i < rows.size(); ++i) {
@@ -73,8 +82,9 @@ Layout layOut(const ReportDef& def, const Rows& rows)
             if (!inGroup || key != currentKey) {
                 closeGroup();
                 // A heading never sits alone at the foot of a page.
-                place({Item::GroupHeader, 0, -1, def.group->header(row)}, kGroupHeaderHeight,
-                      def.detailHeight);
+                const QString text = def.group->header(row);
+                place({Item::GroupHeader, 0, -1, text}, bandHeight(kGroupHeaderHeight, text),
+                      def.detailHeight, inGroup && def.group->newPage);
                 currentKey = key;
                 inGroup = true;
             }
@@ -84,8 +94,10 @@ Layout layOut(const ReportDef& def, const Rows& rows)
     }
     if (def.group)
         closeGroup();
-    if (def.summary)
-        place({Item::Summary, 0, -1, def.summary(rows)}, kSummaryHeight);
+    if (def.summary) {
+        const QString text = def.summary(rows);
+        place({Item::Summary, 0, -1, text}, bandHeight(kSummaryHeight, text));
+    }
     return layout;
 }
 
@@ -205,18 +217,26 @@ void Report::paintPage(QPainter& p, int page, double d) const
                            textFlags(c.align), cellText(c, row));
             break;
         }
-        case Item::GroupHeader:
+        case Item::GroupHeader: {
             p.setFont(bold);
-            p.drawText(rect(left, item.y + 1, width, kGroupHeaderHeight - 1),
-                       textFlags(Align::Left), item.text);
+            const QStringList lines = item.text.split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i)
+                p.drawText(rect(left, item.y + 1 + i * kExtraLineHeight, width,
+                                kGroupHeaderHeight - 1),
+                           textFlags(Align::Left), lines[i]);
             break;
+        }
         case Item::GroupFooter:
-        case Item::Summary:
+        case Item::Summary: {
             p.setFont(bold);
             hline(item.y + 0.5);
-            p.drawText(rect(left, item.y + 0.5, width, kGroupFooterHeight - 0.5),
-                       textFlags(Align::Right), item.text);
+            const QStringList lines = item.text.split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i)
+                p.drawText(rect(left, item.y + 0.5 + i * kExtraLineHeight, width,
+                                kGroupFooterHeight - 0.5),
+                           textFlags(Align::Right), lines[i]);
             break;
+        }
         default:
             break;
         }

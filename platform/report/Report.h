@@ -45,12 +45,13 @@ struct Column
 };
 
 /// A group of consecutive rows with the same key: a heading before them and, optionally, a
-/// footer after them.
+/// footer after them. Heading and footer texts may hold several lines ("\n").
 struct Group
 {
     std::function<QString(const Row&)> key;
     std::function<QString(const Row&)> header;
     std::function<QString(const QList<Row>&)> footer; ///< may be empty
+    bool newPage = false; ///< every group after the first starts on a new page
 };
 
 /// What a report shows. Later reports declare one of these and hand it their rows.
