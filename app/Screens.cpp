@@ -1,5 +1,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/Unitdm.h"
+#include "commissions/screens/UnitFrmBaixarParcAut.h"
+#include "core/AppConfig.h"
 #include "core/screens/UnitFrmRastro.h"
 
 // Each screen of the menu table is registered here by its class name. A menu entry whose
@@ -8,5 +10,9 @@ void registerScreens()
 {
     registerScreen(QStringLiteral("TFrmRastro"), [](QWidget* parent) -> QDialog* {
         return new TFrmRastro(dm->db(), dm->currentUser(), parent);
+    });
+    registerScreen(QStringLiteral("TFrmBaixarParcAut"), [](QWidget* parent) -> QDialog* {
+        return new TFrmBaixarParcAut(dm->db(), dm->currentUser(),
+                                     arvo::AppConfig::load().programFolder, parent);
     });
 }

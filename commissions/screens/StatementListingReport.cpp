@@ -1,0 +1,40 @@
+#include "commissions/screens/StatementListingReport.h"
+
+#include "core/InputHelpers.h"
+
+namespace arvo {
+
+report::ReportDef statementListingReport(const QString& title)
+{
+    using report::Align;
+    using report::Column;
+    using report::Mask;
+    report::ReportDef def;
+    def.title = title;
+    def.orientation = QPageLayout::Landscape;
+    // A4 landscape: 277 mm between the margins.
+    def.columns = {
+        Column{QStringLiteral("Data Pagto"), QStringLiteral("data_pgto"), 0, 20, Mask::Date, Align::Left, {}},
+        Column{QStringLiteral("Valor Doc."), QStringLiteral("valor_doc"), 21, 25, Mask::Money, Align::Right, {}},
+        Column{QStringLiteral("Parcela"), QStringLiteral("parcela"), 49, 13, Mask::Integer, Align::Right, {}},
+        Column{QStringLiteral("Proposta / Apólice"), QStringLiteral("apolice"), 66, 38, Mask::Text, Align::Left, {}},
+        Column{QStringLiteral("Valor Base"), QStringLiteral("valor_base"), 105, 25, Mask::Money, Align::Right, {}},
+        Column{QStringLiteral("Data Baixa"), QStringLiteral("data_baixa"), 134, 20, Mask::Date, Align::Left, {}},
+        Column{QStringLiteral("Nome"), QStringLiteral("nome"), 156, 92, Mask::Text, Align::Left, {}},
+        Column{QStringLiteral("Valor Comis."), QStringLiteral("vlrcomissionado"), 250, 27, Mask::Money, Align::Right, {}},
+    };
+    def.summary = [](const Rows& rows) {
+        double doc = 0;
+        double base = 0;
+        for (const Row& r : rows) {
+            doc += r["valor_doc"].toDouble();
+            base += r["valor_base"].toDouble();
+        }
+        return QStringLiteral("Linhas: %1        Total Valor Doc.: %2        Total Valor Base: %3")
+            .arg(rows.size())
+            .arg(moneyForDisplay(doc), moneyForDisplay(base));
+    };
+    return def;
+}
+
+} // namespace arvo
