@@ -65,21 +65,38 @@ Result<StatementAnalysisOutcome> analyseStatement(Db& db, const StatementImportR
             return st.error();
     }
 
-    // One statement for every line; a line without a proposal gets 0, not a stale value.
+    // Set-based, one column at a time so each look-up uses its index: the proposal number
+    // first, then the contract; a line that matches nothing gets 0, never a stale value.
     const Params insurer{{QStringLiteral("c"), req.insurer}};
-    const QString match = QStringLiteral("FROM seguros S WHERE S.seguradora = :c AND (S.proposta = "
-                                         "R.apolice OR S.contrato = R.apolice)");
-    if (auto st = db.exec(QStringLiteral("UPDATE retorno R SET vlrcomissionado = COALESCE((SELECT "
-                                         "S.vlrcomissionado ") +
-                              match + QStringLiteral(" ORDER BY S.codigo LIMIT 1), 0)"),
-                          insurer);
-        !st)
-        return st.error();
+    const QString byNumber = QStringLiteral("FROM seguros S WHERE S.seguradora = :c AND S.proposta "
+                                            "= R.apolice");
+    const QString byContract = QStringLiteral("FROM seguros S WHERE S.seguradora = :c AND "
+                                              "S.contrato = R.apolice");
+    auto value = [](const QString& from) {
+        return QStringLiteral("COALESCE((SELECT S.vlrcomissionado ") + from +
+               QStringLiteral(" ORDER BY S.codigo LIMIT 1), 0)");
+    };
+    auto exists = [](const QString& from) {
+        return QStringLiteral("EXISTS (SELECT 1 ") + from + QStringLiteral(")");
+    };
+    const QString steps[] = {
+        QStringLiteral("UPDATE retorno R SET vlrcomissionado = ") + value(byNumber) +
+            QStringLiteral(" WHERE ") + exists(byNumber),
+        QStringLiteral("UPDATE retorno R SET vlrcomissionado = ") + value(byContract) +
+            QStringLiteral(" WHERE NOT ") + exists(byNumber) + QStringLiteral(" AND ") +
+            exists(byContract),
+        QStringLiteral("UPDATE retorno R SET vlrcomissionado = 0 WHERE vlrcomissionado IS NULL"),
+    };
+    for (const QString& sql : steps) {
+        if (auto st = db.exec(sql, insurer); !st)
+            return st.error();
+    }
 
     StatementAnalysisOutcome out;
     out.lines = int(total);
-    auto notFound = countOf(db, QStringLiteral("SELECT COUNT(*) FROM retorno R WHERE NOT EXISTS "
-                                               "(SELECT 1 ") + match + QStringLiteral(")"),
+    auto notFound = countOf(db, QStringLiteral("SELECT COUNT(*) FROM retorno R WHERE NOT ") +
+                                    exists(byNumber) + QStringLiteral(" AND NOT ") +
+                                    exists(byContract),
                             insurer);
     if (!notFound)
         return notFound.error();
