@@ -244,6 +244,9 @@ void TFrmBaixarParcAut::fillFiles(const QStringList& files)
 {
     cb1->clear();
     cb1->addItems(files);
+    // The file is always chosen by the user: a list refilled on leaving a field must not
+    // import its first file unasked.
+    cb1->setCurrentIndex(-1);
 }
 
 StatementImportForm TFrmBaixarParcAut::form() const
@@ -411,7 +414,17 @@ void TFrmBaixarParcAut::btbaixarClick()
     Gauge1->setValue(0);
     setStatus(QStringLiteral("Aguarde...Lendo Apólice: "));
     QCoreApplication::processEvents();
-    auto out = importStatement(m_db, prepared->request, {}, progress());
+    // The rules report from the first group on: the lines are read and stored by then.
+    bool read = false;
+    const Progress shown = progress();
+    auto out = importStatement(m_db, prepared->request, {},
+                               [&](qint64 done, qint64 total, const QString& status) {
+                                   if (!read) {
+                                       read = true;
+                                       setStatus(QStringLiteral("Dados Importados..."));
+                                   }
+                                   shown(done, total, status);
+                               });
     setRunning(false);
     if (!out) {
         setStatus(QString());

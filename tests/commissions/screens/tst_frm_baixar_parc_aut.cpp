@@ -174,6 +174,7 @@ void TestFrmBaixarParcAut::fieldsListsAndLeavingThem()
     QVERIFY(child<QRadioButton>(screen, "rbProposta")->isChecked());
     QVERIFY(!child<QCheckBox>(screen, "chSimular")->isChecked());
     QCOMPARE(items(files), QStringList{"multi.xlsx"});
+    QCOMPARE(files->currentText(), QString()); // chosen by the user, never by default
 
     insurer->setCurrentText(QStringLiteral("HUMANA"));
     screen.cbseguradoraExit();
@@ -227,7 +228,7 @@ void TestFrmBaixarParcAut::importShowsProgressAndStaysResponsive()
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     child<QComboBox>(screen, "cbseguradora")->setCurrentText(QStringLiteral("HUMANA"));
     screen.cbseguradoraExit();
-    QCOMPARE(child<QComboBox>(screen, "cb1")->currentText(), QStringLiteral("maio.xlsx"));
+    child<QComboBox>(screen, "cb1")->setCurrentText(QStringLiteral("maio.xlsx"));
 
     auto* gauge = child<QProgressBar>(screen, "Gauge1");
     auto* panel = child<QLabel>(screen, "Panel1");
@@ -254,9 +255,9 @@ void TestFrmBaixarParcAut::importShowsProgressAndStaysResponsive()
     QVERIFY(timerRan);
     QVERIFY(lockedWhileRunning);
     QVERIFY(!screen.running());
-    QCOMPARE(statuses.first(), QStringLiteral("Aguarde...Lendo Apólice: "));
+    QCOMPARE(statuses.mid(0, 3), (QStringList{"Aguarde...Lendo Apólice: ", "Dados Importados...",
+                                              "Aguarde...Processando Apólice: NAOEXISTE"}));
     QVERIFY(statuses.contains(QStringLiteral("Aguarde...Processando Apólice: P1")));
-    QVERIFY(statuses.contains(QStringLiteral("Aguarde...Processando Apólice: NAOEXISTE")));
     QCOMPARE(statuses.last(), QStringLiteral("Importação Finalizada!!!"));
     QCOMPARE(panel->text(), QStringLiteral("Importação Finalizada!!!"));
     QCOMPARE(gauge->maximum(), 61);
@@ -284,6 +285,7 @@ void TestFrmBaixarParcAut::dryRunWritesNothing()
     TFrmBaixarParcAut screen(db, QStringLiteral("MARIA"), dir.path());
     child<QComboBox>(screen, "cbseguradora")->setCurrentText(QStringLiteral("HUMANA"));
     screen.cbseguradoraExit();
+    child<QComboBox>(screen, "cb1")->setCurrentText(QStringLiteral("maio.xlsx"));
     child<QCheckBox>(screen, "chSimular")->setChecked(true);
     child<QPushButton>(screen, "btbaixar")->click();
     QCOMPARE(recorder.shown().size(), 1);
@@ -384,7 +386,11 @@ void TestFrmBaixarParcAut::multiInsurerSheetEndsWithoutMessage()
                    {{QStringLiteral("P1")}, {QStringLiteral("P2"), 2}});
     MessageRecorder recorder;
     TFrmBaixarParcAut screen(db, QStringLiteral("MARIA"), dir.path());
-    QCOMPARE(child<QComboBox>(screen, "cb1")->currentText(), QStringLiteral("adms.xlsx"));
+    // Without a file there is nothing to import.
+    child<QPushButton>(screen, "btbaixar")->click();
+    QCOMPARE(recorder.texts(), QStringList{"Selecione o Nome do Arquivo!"});
+    recorder.clear();
+    child<QComboBox>(screen, "cb1")->setCurrentText(QStringLiteral("adms.xlsx"));
     child<QPushButton>(screen, "btbaixar")->click();
     QCOMPARE(recorder.texts(), QStringList());
     QCOMPARE(child<QLabel>(screen, "Panel1")->text(), QStringLiteral("Importação Finalizada!!!"));
@@ -418,6 +424,7 @@ void TestFrmBaixarParcAut::reportOfLinesNotFound()
 
     child<QComboBox>(screen, "cbseguradora")->setCurrentText(QStringLiteral("HUMANA"));
     screen.cbseguradoraExit();
+    child<QComboBox>(screen, "cb1")->setCurrentText(QStringLiteral("maio.xlsx"));
     child<QPushButton>(screen, "btbaixar")->click();
     QCOMPARE(recorder.texts(), QStringList{"Importação Finalizada!!!"});
     child<QRadioButton>(screen, "rbNome")->setChecked(true);
@@ -469,6 +476,7 @@ void TestFrmBaixarParcAut::analysisExportsDivergences()
     });
     child<QComboBox>(screen, "cbseguradora")->setCurrentText(QStringLiteral("HUMANA"));
     screen.cbseguradoraExit();
+    child<QComboBox>(screen, "cb1")->setCurrentText(QStringLiteral("maio.xlsx"));
     child<QCheckBox>(screen, "chAnalisar")->setChecked(true);
     child<QCheckBox>(screen, "chExcel")->setChecked(true);
     // Baixar is off while analysing, even when clicked through code.
