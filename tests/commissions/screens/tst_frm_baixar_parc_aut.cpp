@@ -271,6 +271,8 @@ void TestFrmBaixarParcAut::importShowsProgressAndStaysResponsive()
     // The receivables go to the account the screen offered by default.
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM docreceber WHERE conta = '00002'")), 60);
     QVERIFY(child<QLabel>(screen, "lbResumo")->text().contains(QStringLiteral("NÃO LOC.: 1")));
+    if (const QString done = shotPath(QStringLiteral("import-screen-finished.png")); !done.isEmpty())
+        screen.grab().save(done);
 }
 
 void TestFrmBaixarParcAut::dryRunWritesNothing()
@@ -499,6 +501,25 @@ void TestFrmBaixarParcAut::analysisExportsDivergences()
     QCOMPARE(sheet->text(5, 6), QStringLiteral("Z1"));
     QCOMPARE(sheet->number(5, 3), 0.0);
     QVERIFY(sheet->isEmpty(6, 6));
+
+    // The same analysis as a report: the commissioned value beside the base.
+    std::optional<report::Report> shown;
+    screen.setReportViewer([&](const report::Report& r) { shown.emplace(r); });
+    child<QCheckBox>(screen, "chExcel")->setChecked(false);
+    child<QPushButton>(screen, "BitBtn2")->click();
+    QVERIFY(shown);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("divergentes.pdf"));
+    QVERIFY(shown->writePdf(pdf));
+    const QString text = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.contains(QStringLiteral("Relatório de Valores Divergentes: Valor Base X Valor "
+                                         "Comissionado - Seguradora: HUMANA")));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("P2\\s+950,00\\s+10/05/2024\\s+JOSE DA SILVA\\s+1.000,00"))));
+    QVERIFY(!text.contains(QRegularExpression(QStringLiteral("\\bP1\\b"))));
+    if (const QString png = shotPath(QStringLiteral("import-screen-divergences-report")); !png.isEmpty())
+        runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                QStringLiteral("80"), QStringLiteral("-singlefile"),
+                                                pdf, png});
 }
 
 QTEST_MAIN(TestFrmBaixarParcAut)
