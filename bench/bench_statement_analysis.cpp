@@ -36,12 +36,15 @@ int main(int argc, char* argv[])
     timer.start();
     QStringList values;
     for (int i = 1; i <= proposals; ++i) {
-        values << QStringLiteral("(9, 7, 'H%1', 'C%1', 5, 10, '2024/01/02', %2)").arg(i).arg(1000 + i % 7);
+        values << QStringLiteral("(9, 7, 'H%1', 'C%1', 5, 10, '2024/01/02', %2)")
+                      .arg(i)
+                      .arg(1000 + i % 7);
         if (values.size() == 2000 || i == proposals) {
-            if (auto st = db->execRaw(QStringLiteral("INSERT INTO seguros (segurado, produto, proposta, "
-                                                     "contrato, seguradora, vendedor, producao, "
-                                                     "vlrcomissionado) VALUES ") +
-                                      values.join(QLatin1Char(',')));
+            if (auto st =
+                    db->execRaw(QStringLiteral("INSERT INTO seguros (segurado, produto, proposta, "
+                                               "contrato, seguradora, vendedor, producao, "
+                                               "vlrcomissionado) VALUES ") +
+                                values.join(QLatin1Char(',')));
                 !st)
                 qFatal("%s", qPrintable(st.error().text()));
             values.clear();
@@ -93,8 +96,9 @@ int main(int argc, char* argv[])
     }
     out << "listing: " << rows->size() << " rows: " << timer.elapsed() << " ms\n";
     timer.restart();
-    if (auto st = exportStatementListing(dir.filePath(QStringLiteral("export.xlsx")),
-                                         statementListingTitle(true, QStringLiteral("HUMANA")), *rows);
+    if (auto st =
+            exportStatementListing(dir.filePath(QStringLiteral("export.xlsx")),
+                                   statementListingTitle(true, QStringLiteral("HUMANA")), *rows);
         !st) {
         out << st.error().text() << "\n";
         return 1;

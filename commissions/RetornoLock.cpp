@@ -5,7 +5,8 @@ namespace arvo {
 RetornoLock::~RetornoLock()
 {
     if (m_held)
-        (void)m_db.scalar(QStringLiteral("SELECT RELEASE_LOCK(:n)"), {{QStringLiteral("n"), m_name}});
+        (void)m_db.scalar(QStringLiteral("SELECT RELEASE_LOCK(:n)"),
+                          {{QStringLiteral("n"), m_name}});
 }
 
 Status RetornoLock::acquire()
@@ -15,7 +16,8 @@ Status RetornoLock::acquire()
     if (!name)
         return name.error();
     m_name = name->toString().left(64);
-    auto got = m_db.scalar(QStringLiteral("SELECT GET_LOCK(:n, 0)"), {{QStringLiteral("n"), m_name}});
+    auto got =
+        m_db.scalar(QStringLiteral("SELECT GET_LOCK(:n, 0)"), {{QStringLiteral("n"), m_name}});
     if (!got)
         return got.error();
     if (got->toInt() != 1)

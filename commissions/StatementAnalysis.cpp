@@ -54,9 +54,8 @@ Result<StatementAnalysisOutcome> analyseStatement(Db& db, const StatementImportR
             const StatementLine& l = (*lines)[i];
             values << QStringLiteral("(%1, %2, %3, %4, %5, %6, %7, 'OK')")
                           .arg(pgto, db.quote(l.paid),
-                               l.date ? db.quote(*l.date) : QStringLiteral("NULL"),
-                               db.quote(l.key), QString::number(l.installment), db.quote(l.base),
-                               db.quote(l.name));
+                               l.date ? db.quote(*l.date) : QStringLiteral("NULL"), db.quote(l.key),
+                               QString::number(l.installment), db.quote(l.base), db.quote(l.name));
         }
         auto st = db.exec(QStringLiteral("INSERT INTO retorno (data_pgto, valor_doc, data_baixa, "
                                          "apolice, parcela, valor_base, nome, obs) VALUES ") +
@@ -94,15 +93,16 @@ Result<StatementAnalysisOutcome> analyseStatement(Db& db, const StatementImportR
 
     StatementAnalysisOutcome out;
     out.lines = int(total);
-    auto notFound = countOf(db, QStringLiteral("SELECT COUNT(*) FROM retorno R WHERE NOT ") +
-                                    exists(byNumber) + QStringLiteral(" AND NOT ") +
-                                    exists(byContract),
+    auto notFound = countOf(db,
+                            QStringLiteral("SELECT COUNT(*) FROM retorno R WHERE NOT ") +
+                                exists(byNumber) + QStringLiteral(" AND NOT ") + exists(byContract),
                             insurer);
     if (!notFound)
         return notFound.error();
     out.notFound = *notFound;
-    auto divergent = countOf(db, QStringLiteral("SELECT COUNT(*) FROM retorno WHERE "
-                                                "ROUND(valor_base, 2) <> ROUND(vlrcomissionado, 2)"));
+    auto divergent =
+        countOf(db, QStringLiteral("SELECT COUNT(*) FROM retorno WHERE "
+                                   "ROUND(valor_base, 2) <> ROUND(vlrcomissionado, 2)"));
     if (!divergent)
         return divergent.error();
     out.divergent = *divergent;

@@ -35,10 +35,10 @@ QString statementListingTitle(bool divergences, const QString& insurer)
 
 QStringList statementExportHeadings()
 {
-    return {QStringLiteral("Data Pagto"), QStringLiteral("Valor Base"),
+    return {QStringLiteral("Data Pagto"),   QStringLiteral("Valor Base"),
             QStringLiteral("Valor Comis."), QStringLiteral("Data Baixa"),
-            QStringLiteral("Valor Doc."), QStringLiteral("Proposta / Apólice"),
-            QStringLiteral("Parcela"), QStringLiteral("Nome")};
+            QStringLiteral("Valor Doc."),   QStringLiteral("Proposta / Apólice"),
+            QStringLiteral("Parcela"),      QStringLiteral("Nome")};
 }
 
 namespace {

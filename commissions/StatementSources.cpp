@@ -74,8 +74,7 @@ Result<std::optional<QVariant>> codeOf(Db& db, const QString& sql, const QString
     return std::optional<QVariant>((**row).value(0));
 }
 
-template <typename T>
-Result<std::optional<T>> as(Result<std::optional<QVariant>> code)
+template <typename T> Result<std::optional<T>> as(Result<std::optional<QVariant>> code)
 {
     if (!code)
         return code.error();
@@ -99,7 +98,8 @@ Result<QStringList> administratorNames(Db& db)
 
 Result<QStringList> accountDescriptions(Db& db)
 {
-    return firstColumn(db, QStringLiteral("SELECT descricao FROM contascorrente ORDER BY descricao"));
+    return firstColumn(db,
+                       QStringLiteral("SELECT descricao FROM contascorrente ORDER BY descricao"));
 }
 
 Result<QString> accountDescription(Db& db, const QString& conta)
@@ -113,22 +113,25 @@ Result<QString> accountDescription(Db& db, const QString& conta)
 
 Result<std::optional<int>> insurerCode(Db& db, const QString& fantasia)
 {
-    return as<int>(codeOf(db, QStringLiteral("SELECT codigo FROM clientes WHERE fantasia = :n "
-                                             "ORDER BY codigo LIMIT 1"),
+    return as<int>(codeOf(db,
+                          QStringLiteral("SELECT codigo FROM clientes WHERE fantasia = :n "
+                                         "ORDER BY codigo LIMIT 1"),
                           fantasia));
 }
 
 Result<std::optional<int>> administratorCode(Db& db, const QString& nome)
 {
-    return as<int>(codeOf(db, QStringLiteral("SELECT codigo FROM adma WHERE nome = :n AND ativo = "
-                                             "'S' ORDER BY codigo LIMIT 1"),
+    return as<int>(codeOf(db,
+                          QStringLiteral("SELECT codigo FROM adma WHERE nome = :n AND ativo = "
+                                         "'S' ORDER BY codigo LIMIT 1"),
                           nome));
 }
 
 Result<std::optional<QString>> accountCode(Db& db, const QString& descricao)
 {
-    return as<QString>(codeOf(db, QStringLiteral("SELECT conta FROM contascorrente WHERE "
-                                                 "descricao = :n ORDER BY conta LIMIT 1"),
+    return as<QString>(codeOf(db,
+                              QStringLiteral("SELECT conta FROM contascorrente WHERE "
+                                             "descricao = :n ORDER BY conta LIMIT 1"),
                               descricao));
 }
 
@@ -173,8 +176,9 @@ Result<PreparedStatement> prepare(Db& db, const StatementImportForm& form, bool 
         req.layout = *layout;
         folder = insurerStatementFolder(form.insurer);
     } else if (analysis) {
-        return refused(QStringLiteral("Escolha a seguradora do extrato a analisar: UNIHOSP, HUMANA, "
-                                      "GEAP SAUDE, SUL AMERICA, HAPVIDA ou MEDPLAN."));
+        return refused(
+            QStringLiteral("Escolha a seguradora do extrato a analisar: UNIHOSP, HUMANA, "
+                           "GEAP SAUDE, SUL AMERICA, HAPVIDA ou MEDPLAN."));
     } else if (!form.administrator.trimmed().isEmpty()) {
         p.route = StatementRoute::Administrator;
         auto code = administratorCode(db, form.administrator);

@@ -37,20 +37,21 @@ Result<std::optional<QString>> accountCode(Db& db, const QString& descricao);
 struct StatementImportForm
 {
     QString programFolder;
-    QString insurer;        ///< "Seguradora"; empty for none
-    QString administrator;  ///< "Administradora"; empty for none
-    QString fileName;       ///< "Nome do Arquivo:", a name inside the source's folder
-    QString paymentDate;    ///< "Data Crédito", dd/mm/yyyy
-    QString account;        ///< "Conta Corrente Crédito" description; empty for none
-    bool newLayout = true;  ///< "Novo Layout" (HUMANA)
-    bool pme = false;       ///< "PME" (HAPVIDA's key column)
-    bool dryRun = false;    ///< run the import and roll it all back
+    QString insurer;       ///< "Seguradora"; empty for none
+    QString administrator; ///< "Administradora"; empty for none
+    QString fileName;      ///< "Nome do Arquivo:", a name inside the source's folder
+    QString paymentDate;   ///< "Data Crédito", dd/mm/yyyy
+    QString account;       ///< "Conta Corrente Crédito" description; empty for none
+    bool newLayout = true; ///< "Novo Layout" (HUMANA)
+    bool pme = false;      ///< "PME" (HAPVIDA's key column)
+    bool dryRun = false;   ///< run the import and roll it all back
     QString user;
     int company = 1;
 };
 
 /// Which statement the fields name.
-enum class StatementRoute {
+enum class StatementRoute
+{
     Insurer,       ///< an insurer and a file of its folder
     Administrator, ///< an administrator and a file of its folder
     ProgramFolder, ///< neither: the multi-insurer sheet in the program folder

@@ -13,15 +13,20 @@ report::ReportDef statementListingReport(const QString& title)
     def.title = title;
     def.orientation = QPageLayout::Landscape;
     // A4 landscape: 277 mm between the margins.
+    auto column = [](const char* heading, const char* field, double x, double width, Mask mask,
+                     Align align) {
+        return Column{
+            QString::fromUtf8(heading), QString::fromLatin1(field), x, width, mask, align, {}};
+    };
     def.columns = {
-        Column{QStringLiteral("Data Pagto"), QStringLiteral("data_pgto"), 0, 20, Mask::Date, Align::Left, {}},
-        Column{QStringLiteral("Valor Doc."), QStringLiteral("valor_doc"), 21, 25, Mask::Money, Align::Right, {}},
-        Column{QStringLiteral("Parcela"), QStringLiteral("parcela"), 49, 13, Mask::Integer, Align::Right, {}},
-        Column{QStringLiteral("Proposta / Apólice"), QStringLiteral("apolice"), 66, 38, Mask::Text, Align::Left, {}},
-        Column{QStringLiteral("Valor Base"), QStringLiteral("valor_base"), 105, 25, Mask::Money, Align::Right, {}},
-        Column{QStringLiteral("Data Baixa"), QStringLiteral("data_baixa"), 134, 20, Mask::Date, Align::Left, {}},
-        Column{QStringLiteral("Nome"), QStringLiteral("nome"), 156, 92, Mask::Text, Align::Left, {}},
-        Column{QStringLiteral("Valor Comis."), QStringLiteral("vlrcomissionado"), 250, 27, Mask::Money, Align::Right, {}},
+        column("Data Pagto", "data_pgto", 0, 20, Mask::Date, Align::Left),
+        column("Valor Doc.", "valor_doc", 21, 25, Mask::Money, Align::Right),
+        column("Parcela", "parcela", 49, 13, Mask::Integer, Align::Right),
+        column("Proposta / Apólice", "apolice", 66, 38, Mask::Text, Align::Left),
+        column("Valor Base", "valor_base", 105, 25, Mask::Money, Align::Right),
+        column("Data Baixa", "data_baixa", 134, 20, Mask::Date, Align::Left),
+        column("Nome", "nome", 156, 92, Mask::Text, Align::Left),
+        column("Valor Comis.", "vlrcomissionado", 250, 27, Mask::Money, Align::Right),
     };
     def.summary = [](const Rows& rows) {
         double doc = 0;

@@ -84,13 +84,9 @@ QString outcomeSummary(const StatementImportOutcome& out)
 
 TFrmBaixarParcAut::TFrmBaixarParcAut(Db& db, const QString& currentUser,
                                      const QString& programFolder, QWidget* parent)
-    : QDialog(parent),
-      m_db(db),
-      m_user(currentUser),
-      m_programFolder(programFolder),
+    : QDialog(parent), m_db(db), m_user(currentUser), m_programFolder(programFolder),
       m_exportFolder(QDir(programFolder).filePath(QStringLiteral("relatorios"))),
-      m_viewer([this](const report::Report& r) { r.preview(this); }),
-      m_opener(&openWithDesktop)
+      m_viewer([this](const report::Report& r) { r.preview(this); }), m_opener(&openWithDesktop)
 {
     setWindowTitle(QStringLiteral("Baixar Extrato de Comissões"));
     resize(760, 430);
@@ -195,7 +191,8 @@ TFrmBaixarParcAut::TFrmBaixarParcAut(Db& db, const QString& currentUser,
             &TFrmBaixarParcAut::cbseguradoraExit);
     connect(cbadministradora->lineEdit(), &QLineEdit::editingFinished, this,
             &TFrmBaixarParcAut::cbadministradoraExit);
-    connect(cbconta->lineEdit(), &QLineEdit::editingFinished, this, &TFrmBaixarParcAut::cbcontaExit);
+    connect(cbconta->lineEdit(), &QLineEdit::editingFinished, this,
+            &TFrmBaixarParcAut::cbcontaExit);
     connect(chAnalisar, &QCheckBox::toggled, this, &TFrmBaixarParcAut::chAnalisarClick);
     connect(btbaixar, &QPushButton::clicked, this, &TFrmBaixarParcAut::btbaixarClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TFrmBaixarParcAut::BitBtn2Click);
@@ -384,7 +381,10 @@ void TFrmBaixarParcAut::setRunning(bool running)
     btbaixar->setEnabled(!running && !chAnalisar->isChecked());
     BitBtn2->setEnabled(!running);
     BitBtn1->setEnabled(!running);
-    setCursor(running ? Qt::BusyCursor : Qt::ArrowCursor);
+    if (running)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
 }
 
 bool TFrmBaixarParcAut::refused(const Result<PreparedStatement>& prepared)
@@ -486,15 +486,16 @@ void TFrmBaixarParcAut::BitBtn2Click()
         return;
     }
     if (!QDir().mkpath(m_exportFolder)) {
-        showError(Error{QStringLiteral("Não foi possível criar a pasta %1.").arg(m_exportFolder), {}});
+        showError(
+            Error{QStringLiteral("Não foi possível criar a pasta %1.").arg(m_exportFolder), {}});
         return;
     }
-    const QString path = QDir(m_exportFolder)
-                             .filePath((analysis ? QStringLiteral("Valores Divergentes ")
-                                                 : QStringLiteral("Relatorio de Comissoes ")) +
-                                       QDateTime::currentDateTime().toString(
-                                           QStringLiteral("yyyyMMdd-hhmmss")) +
-                                       QStringLiteral(".xlsx"));
+    const QString path =
+        QDir(m_exportFolder)
+            .filePath((analysis ? QStringLiteral("Valores Divergentes ")
+                                : QStringLiteral("Relatorio de Comissoes ")) +
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
+                      QStringLiteral(".xlsx"));
     if (auto st = exportStatementListing(path, title, *rows); !st) {
         showError(st.error());
         return;
