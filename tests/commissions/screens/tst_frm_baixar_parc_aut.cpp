@@ -241,6 +241,7 @@ void TestFrmBaixarParcAut::importShowsProgressAndStaysResponsive()
         if (text.startsWith(QLatin1String("Aguarde...Processando"))) {
             lockedWhileRunning = lockedWhileRunning && screen.running() &&
                                  !child<QPushButton>(screen, "BitBtn1")->isEnabled() &&
+                                 !child<QPushButton>(screen, "btbaixar")->isEnabled() &&
                                  !child<QComboBox>(screen, "cbseguradora")->isEnabled();
             if (text.endsWith(QLatin1String("P40")) && !shot.isEmpty())
                 screen.grab().save(shot);
