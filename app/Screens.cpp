@@ -1,6 +1,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/Unitdm.h"
 #include "commissions/screens/UnitFrmPgtoVendedores.h"
+#include "commissions/screens/UnitFrmBaixarParcAut.h"
 #include "core/AppConfig.h"
 #include "core/screens/UnitFrmRastro.h"
 #include "core/screens/UnitFrmCadUsuarios.h"
@@ -26,5 +27,9 @@ void registerScreens()
     registerScreen(QStringLiteral("TFrmPgtoVendedores"), [](QWidget* parent) -> QDialog* {
         return new TFrmPgtoVendedores(dm->db(), dm->currentUser(),
                                       arvo::AppConfig::load().statementPdfFolder, parent);
+    });
+    registerScreen(QStringLiteral("TFrmBaixarParcAut"), [](QWidget* parent) -> QDialog* {
+        return new TFrmBaixarParcAut(dm->db(), dm->currentUser(),
+                                     arvo::AppConfig::load().programFolder, parent);
     });
 }
