@@ -54,17 +54,16 @@ QVariant dateOrEmpty(const QVariant& v)
 
 } // namespace
 
-Status exportStatementListing(const QString& path, const QString& title, const Rows& rows)
+Status exportStatementListing(const QString& path, const Rows& rows)
 {
     WorkbookWriter w(path);
-    w.write(1, 1, title, true);
     const QStringList headings = statementExportHeadings();
     for (int c = 0; c < headings.size(); ++c)
-        w.write(3, c + 1, headings[c], true);
+        w.write(1, c + 1, headings[c], true);
     const double widths[] = {12, 14, 14, 12, 14, 22, 9, 45};
     for (int c = 0; c < 8; ++c)
         w.setColumnWidth(c + 1, widths[c]);
-    int r = 4;
+    int r = 2;
     for (const Row& row : rows) {
         w.write(r, 1, dateOrEmpty(row["data_pgto"]));
         w.writeMoney(r, 2, row["valor_base"].toDouble());

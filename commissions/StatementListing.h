@@ -27,9 +27,9 @@ QString statementListingTitle(bool divergences, const QString& insurer);
 /// The headings of the spreadsheet export, in column order.
 QStringList statementExportHeadings();
 
-/// Writes the listing as a workbook: the title in row 1, the headings in row 3, one line per
-/// row from row 4 (dates as dates, amounts as numbers with two decimals, the installment as an
-/// integer). Nothing is on disk when it fails.
-Status exportStatementListing(const QString& path, const QString& title, const Rows& rows);
+/// Writes the listing as a workbook: the headings in row 1, one line per row from row 2 (dates
+/// as dates, amounts as numbers with two decimals, the installment as an integer). Nothing is on
+/// disk when it fails.
+Status exportStatementListing(const QString& path, const Rows& rows);
 
 } // namespace arvo

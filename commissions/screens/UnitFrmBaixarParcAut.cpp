@@ -496,7 +496,7 @@ void TFrmBaixarParcAut::BitBtn2Click()
                                 : QStringLiteral("Relatorio de Comissoes ")) +
                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
                       QStringLiteral(".xlsx"));
-    if (auto st = exportStatementListing(path, title, *rows); !st) {
+    if (auto st = exportStatementListing(path, *rows); !st) {
         showError(st.error());
         return;
     }

@@ -436,32 +436,29 @@ void TestStatementListing::exportReadsBack()
     auto rows = statementListing(db, {});
     QVERIFY(rows);
     const QString path = dir.filePath(QStringLiteral("relatorio.xlsx"));
-    const QString title = statementListingTitle(false, QStringLiteral("HUMANA"));
-    QVERIFY(exportStatementListing(path, title, *rows));
+    QVERIFY(exportStatementListing(path, *rows));
 
     auto sheet = readSheet(path);
     QVERIFY2(sheet, qPrintable(sheet.ok() ? QString() : sheet.error().text()));
-    QCOMPARE(sheet->text(1, 1), title);
-    QVERIFY(sheet->isEmpty(2, 1));
     QStringList headings;
     for (int c = 1; c <= 8; ++c)
-        headings << sheet->text(3, c);
+        headings << sheet->text(1, c);
     QCOMPARE(headings, statementExportHeadings());
-    QCOMPARE(sheet->date(4, 1), std::optional<QDate>(QDate(2024, 5, 15)));
-    QCOMPARE(sheet->number(4, 2), 1000.25);
-    QCOMPARE(sheet->kind(4, 3), Sheet::Kind::Number);
-    QCOMPARE(sheet->number(4, 3), 0.0);
-    QCOMPARE(sheet->date(4, 4), std::optional<QDate>(QDate(2024, 5, 10)));
-    QCOMPARE(sheet->number(4, 5), 800.5);
+    QCOMPARE(sheet->date(2, 1), std::optional<QDate>(QDate(2024, 5, 15)));
+    QCOMPARE(sheet->number(2, 2), 1000.25);
+    QCOMPARE(sheet->kind(2, 3), Sheet::Kind::Number);
+    QCOMPARE(sheet->number(2, 3), 0.0);
+    QCOMPARE(sheet->date(2, 4), std::optional<QDate>(QDate(2024, 5, 10)));
+    QCOMPARE(sheet->number(2, 5), 800.5);
     // A proposal number stays text, leading zeros and all.
-    QCOMPARE(sheet->kind(4, 6), Sheet::Kind::Text);
-    QCOMPARE(sheet->text(4, 6), QStringLiteral("00123"));
-    QCOMPARE(sheet->kind(4, 7), Sheet::Kind::Number);
-    QCOMPARE(sheet->integer(4, 7), qint64(2));
-    QCOMPARE(sheet->text(4, 8), QStringLiteral("JOSÉ D'ÁVILA"));
-    QVERIFY(sheet->isEmpty(5, 4)); // no date
-    QCOMPARE(sheet->text(5, 6), QStringLiteral("B1"));
-    QVERIFY(sheet->isEmpty(6, 6));
+    QCOMPARE(sheet->kind(2, 6), Sheet::Kind::Text);
+    QCOMPARE(sheet->text(2, 6), QStringLiteral("00123"));
+    QCOMPARE(sheet->kind(2, 7), Sheet::Kind::Number);
+    QCOMPARE(sheet->integer(2, 7), qint64(2));
+    QCOMPARE(sheet->text(2, 8), QStringLiteral("JOSÉ D'ÁVILA"));
+    QVERIFY(sheet->isEmpty(3, 4)); // no date
+    QCOMPARE(sheet->text(3, 6), QStringLiteral("B1"));
+    QVERIFY(sheet->isEmpty(4, 6));
 }
 
 QTEST_GUILESS_MAIN(TestStatementListing)

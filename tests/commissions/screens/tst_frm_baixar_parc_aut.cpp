@@ -493,15 +493,13 @@ void TestFrmBaixarParcAut::analysisExportsDivergences()
 
     auto sheet = readSheet(opened);
     QVERIFY2(sheet, qPrintable(sheet.ok() ? QString() : sheet.error().text()));
-    QCOMPARE(sheet->text(1, 1), QStringLiteral("Relatório de Valores Divergentes: Valor Base X "
-                                               "Valor Comissionado - Seguradora: HUMANA"));
-    QCOMPARE(sheet->text(3, 6), QStringLiteral("Proposta / Apólice"));
-    QCOMPARE(sheet->text(4, 6), QStringLiteral("P2"));
-    QCOMPARE(sheet->number(4, 2), 950.0);
-    QCOMPARE(sheet->number(4, 3), 1000.0);
-    QCOMPARE(sheet->text(5, 6), QStringLiteral("Z1"));
-    QCOMPARE(sheet->number(5, 3), 0.0);
-    QVERIFY(sheet->isEmpty(6, 6));
+    QCOMPARE(sheet->text(1, 6), QStringLiteral("Proposta / Apólice"));
+    QCOMPARE(sheet->text(2, 6), QStringLiteral("P2"));
+    QCOMPARE(sheet->number(2, 2), 950.0);
+    QCOMPARE(sheet->number(2, 3), 1000.0);
+    QCOMPARE(sheet->text(3, 6), QStringLiteral("Z1"));
+    QCOMPARE(sheet->number(3, 3), 0.0);
+    QVERIFY(sheet->isEmpty(4, 6));
 
     // The same analysis as a report: the commissioned value beside the base.
     std::optional<report::Report> shown;
