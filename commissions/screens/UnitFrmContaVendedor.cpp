@@ -325,6 +325,10 @@ void TFrmContaVendedor::buildForm()
     lbProdutor->setObjectName(QStringLiteral("lbProdutor"));
     lbRepasse = new QLabel;
     lbRepasse->setObjectName(QStringLiteral("lbRepasse"));
+    for (QLabel* l : {lbproducao, lbProdutor, lbRepasse})
+        l->setMinimumWidth(160);
+    for (QLineEdit* e : {medatainicial, medatafinal, medata})
+        e->setMaximumWidth(110);
 
     auto* panel = new QGroupBox;
     p_dados = panel;
@@ -495,7 +499,9 @@ void TFrmContaVendedor::btfiltrarClick()
     m_listed = true;
     fillGrid();
     if (!m_listing.rows.isEmpty()) {
-        DBGrid1->setCurrentIndex(m_model->index(int(m_listing.rows.size()) - 1, 0));
+        const QModelIndex last = m_model->index(int(m_listing.rows.size()) - 1, 0);
+        DBGrid1->setCurrentIndex(last);
+        DBGrid1->scrollTo(last);
         DBGrid1->setFocus(Qt::OtherFocusReason);
     } else {
         clearEntry();
@@ -520,7 +526,9 @@ void TFrmContaVendedor::fillGrid()
         m_model->appendRow(items);
     }
     DBGrid1->resizeColumnsToContents();
-    DBGrid1->horizontalHeader()->setStretchLastSection(false);
+    // The two text columns take the room that is left.
+    DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
 }
 
 std::optional<Row> TFrmContaVendedor::currentRow() const

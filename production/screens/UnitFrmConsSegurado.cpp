@@ -184,4 +184,5 @@ void TFrmConsSegurado::fillGrid()
     if (!m_rows.isEmpty())
         DBGrid1->setCurrentIndex(m_model->index(0, 0));
     DBGrid1->resizeColumnsToContents();
+    DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }

@@ -27,7 +27,8 @@ using arvo::test::MessageRecorder;
 
 namespace {
 
-const QString kShots = QStringLiteral("/work/shots/ledger");
+// Where the page and window images to look at go.
+const QString kShots = qEnvironmentVariable("ARVO_SHOTS", QDir::tempPath());
 
 /// Producers ANA (5, with e-mail and bank) and BETO (9, without e-mail), seller CARLOS (7),
 /// insurer CIA (1), insured JOSE (1), bank account 00001, branch MATRIZ and the office name.
@@ -252,6 +253,10 @@ void TestFrmContaVendedor::novoGravarPostsThePayment()
     s.combo("cbpagamento")->setCurrentText(payment);
     s.combo("cbconta")->setEditText(QStringLiteral("BANCO DO BRASIL"));
     s.edit("edncheque")->setText(QStringLiteral("123"));
+    if (pgtoem == "C") {
+        QDir().mkpath(kShots);
+        s.form.grab().save(kShots + "/conta_vendedor_novo.png");
+    }
     s.button("btgravar")->click();
     QCOMPARE(s.messages.texts(), QStringList());
     QVERIFY(!s.form.adding());
@@ -502,6 +507,7 @@ void TestFrmContaVendedor::statementPdf()
     QDir().mkpath(kShots);
     run("pdftoppm", {"-png", "-r", "70", "-f", "1", "-l", "2", pdf, kShots + "/extrato"});
     QVERIFY(QFile::exists(kShots + "/extrato-1.png"));
+    QTest::qWait(50);
     s.form.grab().save(kShots + "/conta_vendedor.png");
 }
 

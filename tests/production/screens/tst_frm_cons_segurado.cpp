@@ -3,6 +3,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -96,6 +97,10 @@ void TestFrmConsSegurado::geralListsEveryoneAndClearsTheSearch()
     // The insured 0 ("N/I") of entries without an insured is a row like any other.
     QCOMPARE(names(grid), (QStringList{"BIA", "N/I", "ZECA"}));
     QCOMPARE(field->text(), QString());
+    screen.show();
+    QTest::qWait(50);
+    screen.grab().save(qEnvironmentVariable("ARVO_SHOTS", QDir::tempPath()) +
+                       "/cons_segurado.png");
 }
 
 void TestFrmConsSegurado::pickerEnterChoosesTheRow()
