@@ -1,11 +1,13 @@
 #include "app/ScreenRegistry.h"
 #include "app/Unitdm.h"
-#include "commissions/screens/UnitFrmPgtoVendedores.h"
 #include "commissions/screens/UnitFrmBaixarParcAut.h"
+#include "commissions/screens/UnitFrmContaVendedor.h"
+#include "commissions/screens/UnitFrmPgtoVendedores.h"
 #include "core/AppConfig.h"
-#include "core/screens/UnitFrmRastro.h"
-#include "core/screens/UnitFrmCadUsuarios.h"
 #include "core/screens/UnitFrmAlterarSenha.h"
+#include "core/screens/UnitFrmCadUsuarios.h"
+#include "core/screens/UnitFrmRastro.h"
+#include "production/screens/UnitFrmConsSegurado.h"
 #include "registries/screens/UnitFrmClientes.h"
 
 // Each screen of the menu table is registered here by its class name. A menu entry whose
@@ -31,5 +33,11 @@ void registerScreens()
     registerScreen(QStringLiteral("TFrmBaixarParcAut"), [](QWidget* parent) -> QDialog* {
         return new TFrmBaixarParcAut(dm->db(), dm->currentUser(),
                                      arvo::AppConfig::load().programFolder, parent);
+    });
+    registerScreen(QStringLiteral("TFrmContaVendedor"), [](QWidget* parent) -> QDialog* {
+        return new TFrmContaVendedor(dm->db(), dm->currentUser(), arvo::AppConfig::load(), parent);
+    });
+    registerScreen(QStringLiteral("TFrmConsSegurado"), [](QWidget* parent) -> QDialog* {
+        return new TFrmConsSegurado(dm->db(), parent);
     });
 }

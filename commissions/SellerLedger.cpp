@@ -10,8 +10,11 @@ namespace {
 /// FROM and WHERE of the listing; the balance runs over exactly the rows it lists.
 QString listingBody(const LedgerFilter& f, bool balanced, Params& params)
 {
-    QString sql = QStringLiteral(" FROM conta_produtor C, clientes S, seguros_clientes P"
-                                 " WHERE C.seguradora = S.codigo AND C.segurado = P.codigo");
+    // Outer joins: a manual entry typed without an insurer (or insured) is still the
+    // producer's money and must list and count in the balance like any other row.
+    QString sql = QStringLiteral(" FROM conta_produtor C LEFT JOIN clientes S ON S.codigo = "
+                                 "C.seguradora LEFT JOIN seguros_clientes P ON P.codigo = "
+                                 "C.segurado WHERE 1 = 1");
     if (f.start.isValid() && f.end.isValid()) {
         sql += QStringLiteral(" AND C.data BETWEEN :start AND :end");
         params.insert(QStringLiteral("start"), dateForSql(f.start));
@@ -121,6 +124,19 @@ Result<LedgerListing> listLedger(Db& db, const LedgerFilter& filter)
         return rows.error();
     listing.rows = std::move(*rows);
     return listing;
+}
+
+Result<Rows> ledgerPayments(Db& db, const QDate& start, const QDate& end, int seller)
+{
+    Params params{{QStringLiteral("start"), dateForSql(start)},
+                  {QStringLiteral("end"), dateForSql(end)},
+                  {QStringLiteral("seller"), seller}};
+    return db.select(QString::fromLatin1(kListingColumns) +
+                         QStringLiteral(" FROM conta_produtor C LEFT JOIN clientes S ON S.codigo = "
+                                        "C.seguradora LEFT JOIN seguros_clientes P ON P.codigo = "
+                                        "C.segurado WHERE C.data BETWEEN :start AND :end AND "
+                                        "C.vendedor = :seller AND C.debito > 0 ORDER BY C.codigo"),
+                     params);
 }
 
 Result<int> postLedgerEntry(Db& db, const LedgerEntry& e, const QString& user)

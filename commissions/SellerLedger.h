@@ -41,6 +41,10 @@ Result<double> openingBalance(Db& db, int producer, const QDate& start);
 /// computed from the opening balance and stored in their saldo column, in one statement.
 Result<LedgerListing> listLedger(Db& db, const LedgerFilter& filter);
 
+/// The payment report's rows: the debits of the period whose seller (`vendedor`, not the
+/// account owner) is `seller`, in code order, with the listing's columns.
+Result<Rows> ledgerPayments(Db& db, const QDate& start, const QDate& end, int seller);
+
 /// How a manual ledger entry was paid.
 enum class LedgerPayment { None, Cash, Transfer, Cheque };
 

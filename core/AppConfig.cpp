@@ -73,6 +73,7 @@ AppConfig AppConfig::load(const QString& file)
     c.smtpPassword = s.value("smtp/password").toString();
     c.smtpFrom = s.value("smtp/from").toString();
     c.smtpTls = s.value("smtp/tls", c.smtpTls).toBool();
+    c.financeMailbox = s.value("smtp/financeMailbox").toString();
     c.supportLine = s.value("general/supportLine").toString();
     c.receiptCity = s.value("general/receiptCity", c.receiptCity).toString();
     return c;
@@ -97,6 +98,7 @@ bool AppConfig::save(const QString& file) const
     s.setValue("smtp/password", smtpPassword);
     s.setValue("smtp/from", smtpFrom);
     s.setValue("smtp/tls", smtpTls);
+    s.setValue("smtp/financeMailbox", financeMailbox);
     s.setValue("general/supportLine", supportLine);
     s.setValue("general/receiptCity", receiptCity);
     s.sync();

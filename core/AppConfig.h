@@ -34,6 +34,7 @@ struct AppConfig
     QString smtpPassword;
     QString smtpFrom;
     bool smtpTls = true;
+    QString financeMailbox; ///< copied on producers' statements, named for their replies
 
     // [general]
     QString supportLine;

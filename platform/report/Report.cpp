@@ -22,6 +22,7 @@ constexpr double kGroupHeaderHeight = 6;
 constexpr double kGroupFooterHeight = 5;
 constexpr double kSummaryHeight = 6;
 constexpr double kFooterLineHeight = 4;
+constexpr double kHeaderLineHeight = 4.5;
 // Each further line of a multi-line group heading, group footer or summary.
 constexpr double kExtraLineHeight = 4;
 
@@ -42,9 +43,14 @@ double footerHeight(const ReportDef& def)
     return lines == 0 ? 0 : 2 + lines * kFooterLineHeight;
 }
 
+double headerHeight(const ReportDef& def)
+{
+    return kHeaderHeight + double(def.headerLines.size()) * kHeaderLineHeight;
+}
+
 double bodyTop(const ReportDef& def)
 {
-    return def.margin + kHeaderHeight + (def.columns.isEmpty() ? 0 : kHeadingsHeight);
+    return def.margin + headerHeight(def) + (def.columns.isEmpty() ? 0 : kHeadingsHeight);
 }
 
 Layout layOut(const ReportDef& def, const Rows& rows)
@@ -94,8 +100,8 @@ Layout layOut(const ReportDef& def, const Rows& rows)
     }
     if (def.group)
         closeGroup();
-    if (def.summary) {
-        const QString text = def.summary(rows);
+    if (def.summary || def.summaryCells) {
+        const QString text = def.summary ? def.summary(rows) : QString();
         place({Item::Summary, 0, -1, text}, bandHeight(kSummaryHeight, text));
     }
     return layout;
@@ -197,6 +203,14 @@ void Report::paintPage(QPainter& p, int page, double d) const
             p.drawText(rect(left + width - infoWidth, y + i * 4, infoWidth, 4), textFlags(Align::Left), info[i]);
     }
     y += kHeaderHeight;
+    if (!m_def.headerLines.isEmpty()) {
+        p.setFont(normal);
+        for (const QString& line : m_def.headerLines) {
+            p.drawText(rect(left, y - 1.5, width, kHeaderLineHeight), textFlags(Align::Left),
+                       line);
+            y += kHeaderLineHeight;
+        }
+    }
     hline(y - 1);
 
     if (!m_def.columns.isEmpty()) {
@@ -226,8 +240,22 @@ void Report::paintPage(QPainter& p, int page, double d) const
                            textFlags(Align::Left), lines[i]);
             break;
         }
-        case Item::GroupFooter:
-        case Item::Summary: {
+        case Item::Summary:
+            if (m_def.summaryCells) {
+                p.setFont(bold);
+                hline(item.y + 0.5);
+                p.drawText(rect(left, item.y + 0.5, width, kSummaryHeight - 0.5),
+                           textFlags(Align::Left), item.text);
+                const QHash<QString, QString> cells = m_def.summaryCells(m_rows);
+                for (const Column& c : m_def.columns) {
+                    if (cells.contains(c.field))
+                        p.drawText(rect(left + c.x, item.y + 0.5, c.width, kSummaryHeight - 0.5),
+                                   textFlags(c.align), cells.value(c.field));
+                }
+                break;
+            }
+            [[fallthrough]];
+        case Item::GroupFooter: {
             p.setFont(bold);
             hline(item.y + 0.5);
             const QStringList lines = item.text.split(QLatin1Char('\n'));
@@ -254,6 +282,14 @@ void Report::paintPage(QPainter& p, int page, double d) const
             fy += kFooterLineHeight;
         }
         if (m_def.productFooter) {
+            if (m_def.footerStamp) {
+                p.setFont(normal);
+                p.drawText(rect(left, fy, width, kFooterLineHeight), textFlags(Align::Left),
+                           QStringLiteral("Data/Hora: ") +
+                               m_printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+                p.drawText(rect(left, fy, width, kFooterLineHeight), textFlags(Align::Right),
+                           QStringLiteral("Pág: %1 de %2").arg(page + 1).arg(pageCount()));
+            }
             p.setFont(bold);
             p.drawText(rect(left, fy, width, kFooterLineHeight), textFlags(Align::Center),
                        QStringLiteral("VELMOR"));

@@ -67,10 +67,18 @@ struct ReportDef
     bool productFooter = false;
     /// Lines printed at the foot of every page (a legend).
     QStringList footerLines;
+    /// Lines under the title on every page (an account owner's name and bank details).
+    QStringList headerLines;
+    /// With productFooter: "Data/Hora: dd/mm/yyyy hh:mm:ss" at the left of the product line
+    /// and "Pág: n de N" at its right.
+    bool footerStamp = false;
     QList<Column> columns;
     std::optional<Group> group;
     /// A line after the last row; may be empty.
     std::function<QString(const Rows&)> summary;
+    /// Totals on the summary line under their columns: column field -> text. With cells the
+    /// summary text is drawn at the left instead of the right.
+    std::function<QHash<QString, QString>(const Rows&)> summaryCells;
     double fontPoints = 8;
     double detailHeight = 4.2; ///< mm
     double margin = 10;        ///< mm, all sides

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void runningBalance();
     void producerWithoutEarlierRowsStartsAtZero();
     void housekeeping();
+    void entryWithoutInsurerStillCountsInTheBalance();
     void postsEachPaymentForm_data();
     void postsEachPaymentForm();
     void receiptNumbersNeverRepeat();
@@ -117,6 +118,25 @@ void TestSellerLedger::housekeeping()
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT nome FROM seguros_clientes WHERE codigo = 0"))
                  ->toString(),
              QStringLiteral("N/I"));
+}
+
+void TestSellerLedger::entryWithoutInsurerStillCountsInTheBalance()
+{
+    ARVO_TEST_DB(t);
+    baseRows(t.db());
+    ledgerRow(t.db(), 5, QStringLiteral("2024/03/02"), 100, 0);
+    // An advance typed without insurer or insured: it used to vanish from the listing while
+    // still counting in the next period's opening balance.
+    QVERIFY(t.db().execRaw(QStringLiteral("INSERT INTO conta_produtor (data, segurado, "
+                                          "seguradora, repasse, vendedor, debito, historico) "
+                                          "VALUES ('2024/03/03', NULL, NULL, 5, 5, 40, 'ADIANT')")));
+    ledgerRow(t.db(), 5, QStringLiteral("2024/03/04"), 10, 0);
+    LedgerFilter f{QDate(2024, 3, 1), QDate(2024, 3, 31), 5, {}, {}, {}, {}};
+    auto l = listLedger(t.db(), f);
+    QVERIFY(l);
+    QCOMPARE(balances(*l), (QList<double>{100, 60, 70}));
+    auto next = openingBalance(t.db(), 5, QDate(2024, 4, 1));
+    QCOMPARE(*next, 70.0);
 }
 
 void TestSellerLedger::postsEachPaymentForm_data()

@@ -1,0 +1,96 @@
+// A producer's ledger listed with its running balance: 200,000 ledger rows of 50 producers over
+// two years, one producer's year listed (about 2,000 rows), and its statement written as a PDF.
+// Run: build/bench/bench_ledger_listing [ledger rows] [producers]
+
+#include "commissions/SellerLedger.h"
+#include "commissions/screens/LedgerStatementReport.h"
+#include "platform/db/PrivateServer.h"
+#include "platform/db/SchemaLoader.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+using namespace arvo;
+
+namespace {
+
+void bulk(Db& db, const QString& head, int count, const std::function<QString(int)>& row)
+{
+    QStringList values;
+    for (int i = 1; i <= count; ++i) {
+        values << row(i);
+        if (values.size() == 2000 || i == count) {
+            if (auto st = db.execRaw(head + values.join(QLatin1Char(','))); !st)
+                qFatal("%s", qPrintable(st.error().text()));
+            values.clear();
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    const int ledger = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 200000;
+    const int producers = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 50;
+    QTemporaryDir dir(QStringLiteral("/tmp/arvo-bench-XXXXXX"));
+    PrivateServer server(dir.filePath(QStringLiteral("db")), PrivateServer::Options{false, 0});
+    if (auto st = server.start(); !st) {
+        out << st.error().text() << "\n";
+        return 1;
+    }
+    auto db = Db::connect(server.settings(), QStringLiteral("bench"));
+    if (!db || !createDatabaseFromSchema(*db, QStringLiteral("bench"))) {
+        out << "no database\n";
+        return 1;
+    }
+    (void)db->execRaw(QStringLiteral("INSERT INTO clientes (codigo, nome, fantasia) VALUES (1, 'CIA', 'CIA')"));
+    (void)db->execRaw(QStringLiteral("INSERT INTO seguros_clientes (codigo, nome) VALUES (1, 'JOSE')"));
+    QElapsedTimer timer;
+    timer.start();
+    bulk(*db, QStringLiteral("INSERT INTO conta_produtor (data, segurado, seguradora, repasse, "
+                             "vendedor, credito, debito, historico) VALUES "),
+         ledger, [producers](int i) {
+             const QDate d = QDate(2023, 1, 1).addDays(i % 730);
+             return QStringLiteral("('%1', 1, 1, %2, %2, %3, %4, 'COMISSAO')")
+                 .arg(d.toString(QStringLiteral("yyyy/MM/dd")))
+                 .arg(1 + i % producers)
+                 .arg(i % 3 ? 10 : 0)
+                 .arg(i % 3 ? 0 : 7);
+         });
+    out << "fixture: " << ledger << " rows in " << timer.elapsed() << " ms\n";
+
+    LedgerFilter f;
+    f.start = QDate(2024, 1, 1);
+    f.end = QDate(2024, 12, 31);
+    f.producer = 7;
+    for (int run = 1; run <= 3; ++run) {
+        timer.restart();
+        auto listing = listLedger(*db, f);
+        if (!listing) {
+            out << listing.error().text() << "\n";
+            return 1;
+        }
+        out << "listing with balance, run " << run << ": " << listing->rows.size() << " rows in "
+            << timer.elapsed() << " ms (opening " << listing->openingBalance << ", last "
+            << listing->rows.rows.last()[QStringLiteral("saldo")].toDouble() << ")\n";
+        if (run == 3) {
+            timer.restart();
+            LedgerStatementHeader h{f.start, f.end, QStringLiteral("PRODUTOR 7"), {}, {}, {}};
+            const QString pdf = dir.filePath(QStringLiteral("extrato.pdf"));
+            auto report = ledgerStatement(h, listing->rows);
+            if (auto st = report.writePdf(pdf); !st) {
+                out << st.error().text() << "\n";
+                return 1;
+            }
+            out << "statement PDF: " << report.pageCount() << " pages, "
+                << QFileInfo(pdf).size() / 1024 << " KiB in " << timer.elapsed() << " ms\n";
+        }
+    }
+    return 0;
+}
