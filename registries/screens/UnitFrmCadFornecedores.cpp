@@ -27,6 +27,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizePolicy>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -148,14 +149,19 @@ QString money(const QVariant& v)
 }
 
 void setRows(QStandardItemModel* model, const QStringList& headings, const Rows& rows,
-             const std::function<QStringList(const Row&)>& cells)
+             const std::function<QStringList(const Row&)>& cells, int firstNumeric = -1)
 {
     model->clear();
     model->setHorizontalHeaderLabels(headings);
     for (const Row& r : rows) {
         QList<QStandardItem*> items;
-        for (const QString& c : cells(r))
-            items << new QStandardItem(c);
+        for (const QString& c : cells(r)) {
+            auto* item = new QStandardItem(c);
+            // Amounts and quantities read right-aligned, as in the entry fields.
+            if (firstNumeric >= 0 && items.size() >= firstNumeric)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            items << item;
+        }
         model->appendRow(items);
     }
 }
@@ -387,9 +393,12 @@ QWidget* TFrmCadFornecedores::buildGeneralTab()
     add(QStringLiteral("Cidade"), EdCidade);
     add(QStringLiteral("UF"), cbestado);
     add(QStringLiteral("CEP"), mecep);
-    add(QStringLiteral("Telefones"), mefone1);
-    add(QString(), mefone2);
-    add(QString(), mefone3);
+    auto* phones = new QWidget;
+    auto* ph = new QHBoxLayout(phones);
+    ph->setContentsMargins(0, 0, 0, 0);
+    for (QLineEdit* f : {mefone1, mefone2, mefone3})
+        ph->addWidget(f);
+    add(QStringLiteral("Telefones"), phones, 2);
     add(QStringLiteral("E-mail"), Edemail);
     add(QStringLiteral("Chave PIX"), edhome);
     add(QStringLiteral("Apelido"), edapelido);
@@ -409,6 +418,7 @@ QWidget* TFrmCadFornecedores::buildGeneralTab()
     b->addWidget(new QLabel(QStringLiteral("Nº Conta")));
     b->addWidget(edcc, 1);
     b->addWidget(chtipocc);
+    bank->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     grid->addWidget(bank, ++row, 0, 1, 6);
     auto* flags = new QHBoxLayout;
     flags->addWidget(chpagarvital);
@@ -1032,7 +1042,8 @@ void TFrmCadFornecedores::reloadEmployeeLists()
             m_loans, [](const Row& r) {
                 return QStringList{dateText(r["data"]), money(r["credito"]), money(r["debito"]),
                                    money(r["saldo"])};
-            });
+            },
+            1);
     setRows(m_absenceModel,
             {QStringLiteral("Data"), QStringLiteral("Tipo"), QStringLiteral("QTD"),
              QStringLiteral("Observação")},
