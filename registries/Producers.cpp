@@ -128,6 +128,12 @@ Result<std::optional<qint64>> producerByCpf(Db& db, const QString& cpf)
     return keyWhere(db, QStringLiteral("cpf"), digitsOnly(cpf));
 }
 
+QString producerDocument(const Row& row)
+{
+    return row["tipo"].toString() == QLatin1String("F") ? row["cpf"].toString()
+                                                         : row["cnpj"].toString();
+}
+
 Result<QStringList> repasseNames(Db& db)
 {
     auto rows = db.select(QStringLiteral("SELECT apelido FROM fornecedores WHERE tipo = 'J' "

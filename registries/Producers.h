@@ -33,6 +33,10 @@ Result<std::optional<Row>> loadProducer(Db& db, qint64 key);
 Result<std::optional<qint64>> producerByCnpj(Db& db, const QString& cnpj);
 Result<std::optional<qint64>> producerByCpf(Db& db, const QString& cpf);
 
+/// The document a receipt takes from a person: the CPF of a natural person (`tipo` "F"),
+/// the CNPJ otherwise.
+QString producerDocument(const Row& row);
+
 /// The "Repasse" choices: the `apelido` of every legal person, in table order (empty ones
 /// left out).
 Result<QStringList> repasseNames(Db& db);

@@ -1235,6 +1235,15 @@ void TFrmCadFornecedores::btgravarClick()
 {
     if (m_state == State::Browse)
         return;
+    if (cbtipo->currentText().isEmpty()) {
+        // The type decides which documents apply; a row without it is never stored.
+        messages().show(QStringLiteral("Tipo Deve Ser Preenchido"),
+                        QStringLiteral("Erro de Preenchimento de Campo"), MsgIcon::Error,
+                        MsgButtons::Ok);
+        m_tabs->setCurrentWidget(m_generalTab);
+        cbtipo->setFocus();
+        return;
+    }
     ProducerData d;
     d.tipo = cbtipo->currentText().left(1);
     d.cnpj = mecgc->text();

@@ -155,6 +155,12 @@ void TestFrmCadFornecedores::buttonsFollowTheCadastroLevel()
     QCOMPARE(button(screen, "btcancelar")->text(), QStringLiteral("Sair"));
     QCOMPARE(child<QTabWidget>(screen, "PageControl1")->currentIndex(), 0);
     QCOMPARE(recorder.texts(), QStringList{});
+    if (level == "1") {
+        child<QRadioButton>(screen, "rbgeral")->click();
+        saveShot(screen, "search_tab_level1.png");
+        showPerson(screen, "JOANA D'ARC");
+        saveShot(screen, "general_tab_level1.png");
+    }
     if (level == "5") {
         // After an edit and a cancel the rule applies again.
         showPerson(screen, "JOANA D'ARC");
@@ -190,6 +196,8 @@ void TestFrmCadFornecedores::payFieldsFollowTheRhLevel()
     QCOMPARE(child<QRadioButton>(screen, full ? "rbnome" : "rbFantasia")->isChecked(), true);
     QCOMPARE(!child<QTableView>(screen, "DBGrid2")->isHidden(), full);
     showPerson(screen, "JOANA D'ARC");
+    child<QTabWidget>(screen, "PageControl1")->setCurrentIndex(2);
+    saveShot(screen, "employee_tab_rh" + rh + ".png");
     auto* salario = child(screen, "edsalario");
     QCOMPARE(salario->text(), full ? QStringLiteral("1.500,00") : QString());
     QCOMPARE(child(screen, "edpremio")->text(), full ? QStringLiteral("200,00") : QString());
@@ -200,6 +208,11 @@ void TestFrmCadFornecedores::payFieldsFollowTheRhLevel()
     // Alterar on the employee tab and Gravar: hidden pay stays as stored; the branch too.
     button(screen, "btalterarF")->click();
     child(screen, "eddepartamento")->setText("VENDAS");
+    if (!full) {
+        QTest::keyClicks(salario, "999");
+        QCOMPARE(salario->displayText(), QStringLiteral("***"));
+        salario->clear();
+    }
     button(screen, "btgravarF")->click();
     QCOMPARE(recorder.texts(), QStringList{});
     auto row = t.db().selectOne("SELECT * FROM fornecedores WHERE codigo = 2").value().value();
@@ -251,6 +264,12 @@ void TestFrmCadFornecedores::newRecordChecksDocumentsAndNickname()
     // A function beginning with VEND asks for the nickname; another does not.
     button(screen, "btnovo")->click();
     recorder.clear();
+    cbtipo->setCurrentIndex(0);
+    button(screen, "btgravar")->click();
+    QCOMPARE(recorder.texts(), QStringList{"Tipo Deve Ser Preenchido"});
+    QCOMPARE(recorder.lastCaption(), QStringLiteral("Erro de Preenchimento de Campo"));
+    recorder.clear();
+    cbtipo->setCurrentText("FÍSICA");
     child(screen, "EdFuncao")->setText("VENDEDORA");
     screen.EdFuncaoExit();
     QCOMPARE(recorder.texts(), QStringList{"Preencha o Apelido do Vendedor(a)!"});

@@ -145,6 +145,11 @@ void TestProducers::savingGeneralDataKeepsTheBranchAndTheBranchKeepsTheRepasse()
     QCOMPARE(r["repasse"].toLongLong(), *producer);
     QCOMPARE(apelidoOf(t.db(), r["repasse"].toLongLong()).value(), QStringLiteral("XYZ"));
     QCOMPARE(repasseNames(t.db()).value(), QStringList{"XYZ"});
+    // Receipts take the CPF of a natural person and the CNPJ of a company.
+    QCOMPARE(producerDocument(r), QStringLiteral("52998224725"));
+    QVERIFY(t.db().exec("UPDATE fornecedores SET cnpj = '11222333000181' WHERE codigo = :k",
+                        {{"k", *producer}}).ok());
+    QCOMPARE(producerDocument(stored(t.db(), *producer)), QStringLiteral("11222333000181"));
 }
 
 void TestProducers::searchFindsByEachOption_data()
