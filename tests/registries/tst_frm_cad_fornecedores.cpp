@@ -113,6 +113,7 @@ private Q_SLOTS:
     void loanRunningBalanceOnTheLoanTab();
     void absenceAndBranchTabs();
     void deleteAndCopyIntoClients();
+    void commandsNeedARecordAndNavigationMoves();
     void pickerGestures_data();
     void pickerGestures();
     void brokerImportOnF12();
@@ -475,6 +476,43 @@ void TestFrmCadFornecedores::deleteAndCopyIntoClients()
     QVERIFY(!screen.currentKey().has_value());
     QVERIFY(child(screen, "ednome")->text().isEmpty());
     QCOMPARE(audit(t.db()).last(), QStringLiteral("FORNECEDOR|E|CORRETORA XYZ LTDA|0|11222333000181 "));
+}
+
+void TestFrmCadFornecedores::commandsNeedARecordAndNavigationMoves()
+{
+    ARVO_TEST_DB(t);
+    MessageRecorder recorder;
+    addUser(t.db(), "ANA", "5", "5");
+    people(t.db());
+    TFrmCadFornecedores screen(t.db(), "ANA");
+    screen.show();
+    auto* tabs = child<QTabWidget>(screen, "PageControl1");
+    tabs->setCurrentIndex(2);
+    button(screen, "btalterarF")->click();
+    QCOMPARE(recorder.lastText(), QStringLiteral("Consulte um Registro"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(screen.state(), TFrmCadFornecedores::State::Browse);
+    tabs->setCurrentIndex(2);
+    button(screen, "BitBtn3")->click();
+    QCOMPARE(recorder.lastText(), QStringLiteral("Consulte um Funcionário(a)!"));
+    QCOMPARE(tabs->currentIndex(), 0);
+
+    showPerson(screen, "CORRETORA XYZ LTDA");
+    auto* nome = child(screen, "ednome");
+    button(screen, "btproximoF")->click();
+    QCOMPARE(nome->text(), QStringLiteral("JOANA D'ARC"));
+    QCOMPARE(child(screen, "mecpf")->text(), QStringLiteral("529.982.247-25"));
+    QCOMPARE(child<QComboBox>(screen, "cbsituacao")->currentText(),
+             QStringLiteral("FUNCIONÁRIO(A)"));
+    QCOMPARE(child<QComboBox>(screen, "cbsexo")->currentText(), QStringLiteral("FEMININO"));
+    QCOMPARE(child(screen, "medtnasc")->text(), QStringLiteral("03/05/1990"));
+    QVERIFY(child<QCheckBox>(screen, "chtipocc")->isChecked());
+    button(screen, "btproximo")->click();
+    QCOMPARE(nome->text(), QStringLiteral("JOANA D'ARC"));
+    button(screen, "btprimeiroF")->click();
+    QCOMPARE(nome->text(), QStringLiteral("CORRETORA XYZ LTDA"));
+    QCOMPARE(child<QComboBox>(screen, "cbtipo")->currentText(), QStringLiteral("JURÍDICA"));
+    QCOMPARE(child<QLabel>(screen, "lbcodigoIII")->text(), QStringLiteral("000001"));
 }
 
 void TestFrmCadFornecedores::pickerGestures_data()
