@@ -8,7 +8,10 @@
 #include "core/screens/UnitFrmCadUsuarios.h"
 #include "core/screens/UnitFrmRastro.h"
 #include "production/screens/UnitFrmConsSegurado.h"
+#include "registries/screens/UnitFrmCadFornecedores.h"
 #include "registries/screens/UnitFrmClientes.h"
+
+#include <memory>
 
 // Each screen of the menu table is registered here by its class name. A menu entry whose
 // screen is not registered does nothing when chosen.
@@ -39,5 +42,18 @@ void registerScreens()
     });
     registerScreen(QStringLiteral("TFrmConsSegurado"), [](QWidget* parent) -> QDialog* {
         return new TFrmConsSegurado(dm->db(), parent);
+    });
+    registerScreen(QStringLiteral("TFrmCadFornecedores"), [](QWidget* parent) -> QDialog* {
+        TFrmCadFornecedores::setReconnect([] { return dm->reconnect(); });
+        // Relatório opens the supplier listing once it is registered; until then the screen
+        // previews its own plain listing.
+        if (hasScreen(QStringLiteral("TFrmRelFornecedor")))
+            TFrmCadFornecedores::setListingOpener([](QWidget* owner, const QString& title) {
+                std::unique_ptr<QDialog> listing(
+                    createScreen(QStringLiteral("TFrmRelFornecedor"), owner));
+                listing->setWindowTitle(title);
+                listing->exec();
+            });
+        return new TFrmCadFornecedores(dm->db(), dm->currentUser(), parent);
     });
 }

@@ -124,7 +124,7 @@ CREATE TABLE fornecedores (
     tipocc        VARCHAR(1),
     planoconta    VARCHAR(15),
     contacontabil INT,
-    empresa       INT,              -- seller's branch; the Repasse producer key for sellers
+    empresa       INT,              -- seller's branch (empresas.codigo), as the reports read it
     debencargos   INT,
     pagarvital    INT,
     com2setorPME  VARCHAR(1),
@@ -142,6 +142,8 @@ CREATE TABLE fornecedores (
     salario       DOUBLE,
     premio        DOUBLE,
     departamento  VARCHAR(30),
+    repasse       INT,              -- the legal-person fornecedores row this person is paid
+                                    -- through ("Repasse"); kept apart from the branch in empresa
     KEY ix_fornecedores_nome (nome),
     KEY ix_fornecedores_fantasia (fantasia),
     KEY ix_fornecedores_apelido (apelido),

@@ -87,7 +87,7 @@ void TestSchema::registryTablesHaveTheirColumns_data()
            "empresa:int debencargos:int pagarvital:int com2setorPME:varchar(1) cnh:varchar(15) "
            "dtcnh:date ctps:varchar(15) inss_pis:varchar(15) planosaude:varchar(25) "
            "pai:varchar(50) mae:varchar(50) nfilhos:int ndependentes:int dtadmissao:date "
-           "dtdemissao:date salario:double premio:double departamento:varchar(30)";
+           "dtdemissao:date salario:double premio:double departamento:varchar(30) repasse:int";
     QTest::newRow("empresas")
         << "empresas"
         << "codigo:int cnpj_cpf:varchar(14) ie_rg:varchar(15) nome:varchar(70) "
