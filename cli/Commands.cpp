@@ -55,6 +55,11 @@ const QList<CommandInfo>& commands()
           flagOption("dry-run", "Run the whole import, then write nothing."),
           valueOption("operator", "User name written in the audit rows (default ARVO).", "name")},
          &importStatement},
+        {QStringLiteral("individual-receivables"),
+         QStringLiteral("individual-receivables (--proposal CODE | --all)"),
+         {valueOption("proposal", "Proposal code.", "code"),
+          flagOption("all", "Every individual and adhesion proposal.")},
+         &individualReceivables},
     };
     return list;
 }

@@ -26,5 +26,6 @@ int serve(CliContext& ctx);
 int stopServer(CliContext& ctx);
 int pmeReceivables(CliContext& ctx);
 int importStatement(CliContext& ctx);
+int individualReceivables(CliContext& ctx);
 
 } // namespace arvo::cli
