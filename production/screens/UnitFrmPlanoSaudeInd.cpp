@@ -492,6 +492,7 @@ QWidget* TFrmPlanoSaudeInd::buildConsultTab()
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_lbstatus);
     bottom->addWidget(m_gauge, 1);
+    bottom->addStretch();
     bottom->addWidget(btsairC);
 
     auto* v = new QVBoxLayout(tab);
