@@ -51,6 +51,12 @@ void keepCase(QLineEdit* edit, bool upper)
     });
 }
 
+/// Returns the focus to a field after the focus change in progress has finished.
+void refocus(QWidget* field)
+{
+    QTimer::singleShot(0, field, [field]() { field->setFocus(); });
+}
+
 QLineEdit* lineEdit(const char* name, int maxLength = 0, bool upper = true)
 {
     auto* e = new QLineEdit;
@@ -836,7 +842,7 @@ void TFrmPlanoSaudeInd::mecpfExit()
         if (messages().show(QStringLiteral("Deseja Prosseguir?"),
                             cnpj ? QStringLiteral("CNPJ inválido") : QStringLiteral("C.P.F. inválido"),
                             MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No)
-            m_mecpf->setFocus();
+            refocus(m_mecpf);
         return;
     }
     if (!m_ednome->text().trimmed().isEmpty())
@@ -902,7 +908,7 @@ void TFrmPlanoSaudeInd::edprofissaoExit()
         m_lbprofissao->clear();
         messages().show(QStringLiteral("Profissão não Localizada"), kAttention,
                         MsgIcon::Information, MsgButtons::Ok);
-        m_edprofissao->setFocus();
+        refocus(m_edprofissao);
         return;
     }
     m_lbprofissao->setText(**name);
@@ -924,7 +930,7 @@ void TFrmPlanoSaudeInd::edentidadeExit()
         }
     }
     if (m_btgravar->isEnabled())
-        m_btgravar->setFocus();
+        refocus(m_btgravar);
 }
 
 void TFrmPlanoSaudeInd::edpropostaExit()
@@ -973,7 +979,7 @@ void TFrmPlanoSaudeInd::comboExit(QComboBox* combo)
         } else if (!code->has_value()) {
             messages().show(unregisteredMessage(k.second), kAttention, MsgIcon::Information,
                             MsgButtons::Ok);
-            combo->setFocus();
+            refocus(combo);
         }
         return;
     }
@@ -1313,7 +1319,7 @@ bool TFrmPlanoSaudeInd::eventFilter(QObject* watched, QEvent* event)
         else if (watched == m_edpesquisa)
             edpesquisaExit();
         else if (watched == m_edconvenioT)
-            QTimer::singleShot(0, m_btgravarT, [b = m_btgravarT]() { b->setFocus(); });
+            refocus(m_btgravarT);
         else if (auto* combo = qobject_cast<QComboBox*>(watched))
             comboExit(combo);
         m_inExit = false;

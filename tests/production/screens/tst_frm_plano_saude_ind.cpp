@@ -151,6 +151,10 @@ void TestFrmPlanoSaudeInd::newFindChangeHistoryDelete()
     fillProposal(f, QStringLiteral("52998224725"), QStringLiteral("MARIA DOS SANTOS"), QStringLiteral("1001"));
     f.edprofissaoExit();
     QCOMPARE(child<QLabel>(f, "lbprofissao")->text(), QStringLiteral("ENFERMEIRA"));
+    f.edentidadeExit();
+    QCOMPARE(child<QLabel>(f, "lbentidade")->text(), QStringLiteral("COREN"));
+    child<QLineEdit>(f, "mecpf")->setFocus();
+    shoot(f, "Segurado", QStringLiteral("00-segurado-novo.png"));
     f.btgravarClick();
     QVERIFY2(rec.shown().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
     QCOMPARE(f.mode(), TFrmPlanoSaudeInd::Mode::Browse);
