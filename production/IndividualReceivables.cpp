@@ -83,7 +83,13 @@ Result<IndividualReceivablesOutcome> writeInTransaction(Db& db,
     for (const IndividualReceivableJob& j : jobs) {
         const IndividualReceivableSource& s = j.source;
         const QString key = docKey(s.insurer, s.number);
-        const QString doc = db.quote(s.number);
+        // What every installment of the proposal shares, written once.
+        const QString prefix = QStringLiteral("(%1, %2, 'OU', %3, %4, %5, %6, ")
+                                   .arg(s.insurer)
+                                   .arg(company)
+                                   .arg(db.quote(s.number), sqlDate(s.effective),
+                                        sqlNumber(s.premium))
+                                   .arg(s.code);
         for (const IndividualInstallment& i : planIndividualReceivables(s, j.p3, j.p4)) {
             const QString parcKey = key + QLatin1Char('#') + QString::number(i.parc);
             if (have.contains(parcKey)) {
@@ -91,13 +97,8 @@ Result<IndividualReceivablesOutcome> writeInTransaction(Db& db,
                 continue;
             }
             have.insert(parcKey);
-            rows << QStringLiteral("(%1, %2, 'OU', %3, %4, %5, %6, %7, %8, %9)")
-                        .arg(s.insurer)
-                        .arg(company)
-                        .arg(doc, sqlDate(s.effective), sqlNumber(s.premium))
-                        .arg(s.code)
-                        .arg(sqlNumber(i.liquido), sqlDate(i.vencto))
-                        .arg(i.parc);
+            rows << prefix + sqlNumber(i.liquido) + QStringLiteral(", ") + sqlDate(i.vencto) +
+                        QStringLiteral(", ") + QString::number(i.parc) + QLatin1Char(')');
             ++out.written;
             if (rows.size() >= kRowsPerInsert) {
                 if (auto st = flush(); !st)

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QInputDialog>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -383,6 +384,9 @@ QWidget* TFrmPlanoSaudeInd::buildDependantTab()
     m_grid2->setToolTip(QStringLiteral("Pressione DEL para Excluir o Registro"));
     m_grid2->installEventFilter(this);
     connect(m_grid2, &QTableView::clicked, this, &TFrmPlanoSaudeInd::DBGrid2Click);
+    // Moving through the grid with the keyboard fills the fields as a click does.
+    connect(m_grid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this]() { DBGrid2Click(); });
 
     auto* btconectarT = button("btconectarT", QStringLiteral("Conectar"),
                                QStringLiteral("Conectar ao Servidor de Banco de Dados"));
