@@ -3,6 +3,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QTemporaryDir>
+#include <mutex>
 #include <QTest>
 
 using namespace arvo;
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void unregisteredNameIsRefusedAndNothingStored_data();
     void unregisteredNameIsRefusedAndNothingStored();
     void duplicateProposalRefusedAtGravar();
+    void twoSeatsSavingTheSameProposalStoreItOnce();
     void changeRenumbersLedgerAndReceivablesAndAddsStatusOnce();
     void effectiveDateSetLaterCreatesReceivables();
     void deleteKeepsHistoryAndReceivables();
@@ -330,6 +332,29 @@ void TestIndividualProposal::duplicateProposalRefusedAtGravar()
     auto clash = saveIndividualProposal(db, change, context());
     QVERIFY(clash && clash->refusal);
     QCOMPARE(clash->refusal->message, QStringLiteral("Proposta já Cadastrada!"));
+}
+
+void TestIndividualProposal::twoSeatsSavingTheSameProposalStoreItOnce()
+{
+    ARVO_TEST_DB(t);
+    addRegistries(t.db());
+    int saved = 0;
+    int refused = 0;
+    std::mutex m;
+    test::onSeats(t, 3, [&](Db& db, int) {
+        auto out = saveIndividualProposal(db, form(), context());
+        std::lock_guard<std::mutex> lock(m);
+        if (out && !out->refusal)
+            ++saved;
+        else if (out && out->refusal->kind == ProposalRefusal::Duplicate)
+            ++refused;
+    });
+    QCOMPARE(saved, 1);
+    QCOMPARE(refused, 2);
+    QCOMPARE(scalarInt(t.db(), QStringLiteral("SELECT COUNT(*) FROM seguros WHERE codigo > 0")), 1);
+    QCOMPARE(scalarInt(t.db(), QStringLiteral("SELECT COUNT(*) FROM seguros_clientes WHERE codigo > 0")), 1);
+    QCOMPARE(scalarInt(t.db(), QStringLiteral("SELECT COUNT(*) FROM docreceber")), 22);
+    QCOMPARE(scalarInt(t.db(), QStringLiteral("SELECT COUNT(*) FROM historico_seguros")), 1);
 }
 
 void TestIndividualProposal::changeRenumbersLedgerAndReceivablesAndAddsStatusOnce()
