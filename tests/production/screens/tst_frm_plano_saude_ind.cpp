@@ -290,9 +290,19 @@ void TestFrmPlanoSaudeInd::checksAndMessages()
     Db& db = t.db();
     addRegistries(db);
     test::MessageRecorder rec;
-    TFrmPlanoSaudeInd f(db, QStringLiteral("MARIA"));
+    int reconnects = 0;
+    PlanoSaudeIndHooks hooks;
+    hooks.pickProfissao = []() { return std::optional<qint64>(1); };
+    hooks.reconnect = [&reconnects]() { ++reconnects; };
+    TFrmPlanoSaudeInd f(db, QStringLiteral("MARIA"), hooks);
     f.show();
+    child<QPushButton>(f, "btconectar")->click();
+    QCOMPARE(reconnects, 1);
     f.btnovoClick();
+    // F10 in "Profissão" takes the picked code and shows its name.
+    QTest::keyClick(child<QLineEdit>(f, "edprofissao"), Qt::Key_F10);
+    QCOMPARE(child<QLineEdit>(f, "edprofissao")->text(), QStringLiteral("1"));
+    QCOMPARE(child<QLabel>(f, "lbprofissao")->text(), QStringLiteral("ENFERMEIRA"));
     f.btgravarClick();
     QCOMPARE(rec.lastText(), QStringLiteral("CPF do Segurado Deve Ser Preenchido"));
     QCOMPARE(rec.lastCaption(), QStringLiteral("Erro de Preenchimento de Campo"));
@@ -352,6 +362,40 @@ void TestFrmPlanoSaudeInd::checksAndMessages()
     f.btgravarTClick();
     QCOMPARE(rec.lastText(), QStringLiteral("Nome do Terceiro Deve Ser Preenchido"));
     QCOMPARE(rec.lastCaption(), QStringLiteral("Erro de Preenchimento de Campo"));
+
+    // Added, chosen in the grid, changed, then deleted with DEL.
+    type(f, "ednomeT", QStringLiteral("LUCIA"));
+    type(f, "cbsexoT", QStringLiteral("FEMININO"));
+    type(f, "cbestcivilT", QStringLiteral("C-CASADO"));
+    type(f, "edmaeT", QStringLiteral("ROSA"));
+    type(f, "edparentesco", QStringLiteral("ESPOSA"));
+    type(f, "cbcarenciaT", QStringLiteral("SIM"));
+    type(f, "edconvenioT", QStringLiteral("plano antigo"));
+    rec.clear();
+    f.btgravarTClick();
+    QVERIFY2(rec.shown().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+    auto* grid2 = child<QTableView>(f, "DBGrid2");
+    QCOMPARE(grid2->model()->rowCount(), 1);
+    f.btnovoTClick();
+    grid2->setCurrentIndex(grid2->model()->index(0, 0));
+    f.DBGrid2Click();
+    QCOMPARE(child<QLineEdit>(f, "ednomeT")->text(), QStringLiteral("LUCIA"));
+    QCOMPARE(child<QComboBox>(f, "cbestcivilT")->currentText(), QStringLiteral("C-CASADO"));
+    QCOMPARE(child<QComboBox>(f, "cbcarenciaT")->currentText(), QStringLiteral("SIM"));
+    QCOMPARE(child<QLineEdit>(f, "edconvenioT")->text(), QStringLiteral("plano antigo"));
+    f.btsairTClick();
+    QVERIFY(child<QLineEdit>(f, "ednomeT")->text().isEmpty());
+    f.DBGrid2Click();
+    f.btalterarTClick();
+    type(f, "edpesoT", QStringLiteral("60"));
+    f.btgravarTClick();
+    QCOMPARE(grid2->model()->index(0, 4).data().toString(), QStringLiteral("60"));
+    grid2->setCurrentIndex(grid2->model()->index(0, 0));
+    rec.answerNext(MsgAnswer::Yes);
+    QTest::keyClick(grid2, Qt::Key_Delete);
+    QCOMPARE(rec.lastText(), QStringLiteral("Deseja excluir o registro?"));
+    QCOMPARE(grid2->model()->rowCount(), 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM seguros_clientes WHERE nome = 'LUCIA'")), 1);
 }
 
 void TestFrmPlanoSaudeInd::lineChangeAndRegeneration()
