@@ -347,6 +347,21 @@ Result<ProposalSaveOutcome> writeProposal(Db& db, const ProposalForm& f, const P
             return st.error();
     } else {
         out.code = f.code;
+        // A corrected CPF that no insured has yet goes to the proposal's own insured, which
+        // the update below finds by it; otherwise the typed changes would be dropped.
+        auto holder = db.scalar(QStringLiteral("SELECT MIN(codigo) FROM seguros_clientes "
+                                               "WHERE cnpj_cpf = :c"),
+                                {{QStringLiteral("c"), f.cpf.trimmed()}});
+        if (!holder)
+            return holder.error();
+        if (holder->isNull()) {
+            auto moved = db.exec(QStringLiteral("UPDATE seguros_clientes SET cnpj_cpf = :c WHERE "
+                                                "codigo = (SELECT segurado FROM seguros WHERE "
+                                                "codigo = :s) AND codigo > 0"),
+                                 {{QStringLiteral("c"), f.cpf.trimmed()}, {QStringLiteral("s"), f.code}});
+            if (!moved)
+                return moved.error();
+        }
         if (auto st = db.call(QStringLiteral("sp_a_seguradosind"), kInsuredNames,
                               insuredParams(f, p, dateForSql(p.dtnasc)));
             !st)

@@ -372,6 +372,7 @@ void TestIndividualProposal::changeRenumbersLedgerAndReceivablesAndAddsStatusOnc
     f.code = saved->code;
     f.status = QStringLiteral("02-IMPLANTADA");
     f.endereco = QStringLiteral("AV. NOVA, 20");
+    f.cpf = QStringLiteral("11144477735"); // a corrected CPF nobody has yet
     for (int round = 0; round < 2; ++round) {
         auto out = saveIndividualProposal(db, f, context());
         SAVED(out);
@@ -383,6 +384,10 @@ void TestIndividualProposal::changeRenumbersLedgerAndReceivablesAndAddsStatusOnc
     QCOMPARE(db.scalar(QStringLiteral("SELECT endereco FROM seguros_clientes WHERE codigo = %1")
                            .arg(saved->insured))->toString(),
              QStringLiteral("AV. NOVA, 20"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT cnpj_cpf FROM seguros_clientes WHERE codigo = %1")
+                           .arg(saved->insured))->toString(),
+             QStringLiteral("11144477735"));
+    QCOMPARE(scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM seguros_clientes WHERE codigo > 0")), 1);
     auto history = listHistory(db, saved->code);
     QCOMPARE(history->size(), qsizetype(2));
     QCOMPARE(history->last().historico, QStringLiteral("IMPLANTADA"));
