@@ -366,9 +366,8 @@ Result<ProposalSaveOutcome> writeProposal(Db& db, const ProposalForm& f, const P
                               insuredParams(f, p, dateForSql(p.dtnasc)));
             !st)
             return st.error();
-        // Receivables follow a renumbered proposal. Unlike the screen this replaces, a failure
-        // here stops the save: the receivables would otherwise be written again under the new
-        // number.
+        // Receivables follow a renumbered proposal. A failure here stops the save: ignored,
+        // the receivables would be written again under the new number.
         if (auto st = db.call(QStringLiteral("sp_a_docreceberprop"),
                               {QStringLiteral("d_producao"), QStringLiteral("d_doc")},
                               {{QStringLiteral("d_producao"), zeroPadded(f.code)},
