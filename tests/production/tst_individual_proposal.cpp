@@ -92,6 +92,8 @@ private Q_SLOTS:
     void productFiveGetsNoDiscountAndEmptyRateIsZero();
     void missingFieldsInOrder_data();
     void missingFieldsInOrder();
+    void unreadableInputIsRefusedAndNothingStored_data();
+    void unreadableInputIsRefusedAndNothingStored();
     void unregisteredNameIsRefusedAndNothingStored_data();
     void unregisteredNameIsRefusedAndNothingStored();
     void duplicateProposalRefusedAtGravar();
@@ -253,6 +255,39 @@ void TestIndividualProposal::missingFieldsInOrder()
     QCOMPARE(r->field, field);
     QCOMPARE(r->message, message);
     QVERIFY(!missingProposalField(form()));
+}
+
+void TestIndividualProposal::unreadableInputIsRefusedAndNothingStored_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("impossible production date") << "producao" << "31/02/2024" << "meproducao" << "Data Inválida!";
+    QTest::newRow("impossible effective date") << "efetivacao" << "00/13/2024" << "meefetivacao" << "Data Inválida!";
+    QTest::newRow("premium without digits") << "valor" << "R$" << "edvalor" << "'R$' não é um valor válido";
+    QTest::newRow("lives not a number") << "vidas" << "2A" << "edvidas" << "Nº de Vidas Inválido!";
+}
+
+void TestIndividualProposal::unreadableInputIsRefusedAndNothingStored()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    ARVO_TEST_DB(t);
+    addRegistries(t.db());
+    ProposalForm f = form();
+    if (which == QLatin1String("producao")) f.producao = text;
+    if (which == QLatin1String("efetivacao")) f.efetivacao = text;
+    if (which == QLatin1String("valor")) f.valor = text;
+    if (which == QLatin1String("vidas")) f.vidas = text;
+    auto out = saveIndividualProposal(t.db(), f, context());
+    QVERIFY(out && out->refusal);
+    QCOMPARE(out->refusal->kind, ProposalRefusal::Invalid);
+    QCOMPARE(out->refusal->field, field);
+    QCOMPARE(out->refusal->message, message);
+    QCOMPARE(scalarInt(t.db(), QStringLiteral("SELECT COUNT(*) FROM seguros_clientes WHERE codigo > 0")), 0);
 }
 
 void TestIndividualProposal::unregisteredNameIsRefusedAndNothingStored_data()
