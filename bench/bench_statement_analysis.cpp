@@ -97,8 +97,7 @@ int main(int argc, char* argv[])
     out << "listing: " << rows->size() << " rows: " << timer.elapsed() << " ms\n";
     timer.restart();
     if (auto st =
-            exportStatementListing(dir.filePath(QStringLiteral("export.xlsx")),
-                                   statementListingTitle(true, QStringLiteral("HUMANA")), *rows);
+            exportStatementListing(dir.filePath(QStringLiteral("export.xlsx")), *rows);
         !st) {
         out << st.error().text() << "\n";
         return 1;

@@ -74,6 +74,11 @@ const QList<CommandInfo>& commands()
           valueOption("sheet", "Write the bank-transfer sheet to this file.", "path"),
           valueOption("operator", "User name written in the audit rows (default ARVO).", "name")},
          &payStatements},
+        {QStringLiteral("individual-receivables"),
+         QStringLiteral("individual-receivables (--proposal CODE | --all)"),
+         {valueOption("proposal", "Proposal code.", "code"),
+          flagOption("all", "Every individual and adhesion proposal.")},
+         &individualReceivables},
     };
     return list;
 }

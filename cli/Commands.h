@@ -31,5 +31,6 @@ int payStatements(CliContext& ctx);
 /// Whether the command line asks for PDF files, which are drawn with Qt's painter and so need
 /// a GUI application (on the offscreen platform: the tool opens no window).
 bool drawsReports(int argc, char* argv[]);
+int individualReceivables(CliContext& ctx);
 
 } // namespace arvo::cli

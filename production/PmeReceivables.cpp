@@ -2,6 +2,7 @@
 
 #include "core/DateValue.h"
 #include "production/DueDates.h"
+#include "production/ReceivableLock.h"
 
 #include <QHash>
 #include <QSet>
@@ -202,7 +203,7 @@ Result<PmeReceivablesOutcome> writeLocked(Db& db, const PmeProposal& p,
 {
     // Two seats saving the same proposal must not both find an installment missing: the
     // check and the insert run under a lock named after the insurer and proposal number.
-    const QString lockName = QStringLiteral("arvo_docreceber_%1_%2").arg(p.insurer).arg(p.number).left(64);
+    const QString lockName = receivableLockName(p.insurer, p.number);
     auto locked = db.scalar(QStringLiteral("SELECT GET_LOCK(:n, 30)"), {{QStringLiteral("n"), lockName}});
     if (!locked)
         return locked.error();

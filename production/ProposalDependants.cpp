@@ -1,0 +1,256 @@
+#include "production/ProposalDependants.h"
+
+#include "core/Audit.h"
+#include "core/DateValue.h"
+#include "core/InputHelpers.h"
+
+#include <QTime>
+
+namespace arvo {
+
+namespace {
+
+QDate todayOf(const ProposalContext& ctx)
+{
+    return ctx.today.isValid() ? ctx.today : QDate::currentDate();
+}
+
+QString timeOf(const ProposalContext& ctx)
+{
+    return ctx.time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) : ctx.time;
+}
+
+Status audit(Db& db, const ProposalContext& ctx, const QString& letter, const QString& name,
+             const QString& insuredName)
+{
+    AuditEntry a;
+    a.stamp = {todayOf(ctx), timeOf(ctx)};
+    a.operador = ctx.user;
+    a.rotina = QStringLiteral("TERCEIRO");
+    a.operacao = letter;
+    a.historico = name;
+    a.obs = insuredName;
+    return writeAudit(db, a);
+}
+
+ProposalRefusal refusal(ProposalRefusal::Kind kind, const QString& field, const QString& message)
+{
+    ProposalRefusal r;
+    r.kind = kind;
+    r.field = field;
+    r.message = message;
+    return r;
+}
+
+} // namespace
+
+Result<QList<DependantRow>> listDependants(Db& db, int proposal)
+{
+    auto rows = db.select(
+        QStringLiteral("select T.codigo,T.cnpj_cpf,T.nome,T.sexo,T.dtnasc,T.mae,T.peso,T.altura,"
+                       "T.parentesco, I.seguro, I.favorecido, T.estcivil, I.carencia, I.convenio "
+                       "from seguros_clientes T, seguros_idterceiros I "
+                       "where T.codigo=I.terceiro and I.seguro = :s order by dtnasc"),
+        {{QStringLiteral("s"), proposal}});
+    if (!rows)
+        return rows.error();
+    QList<DependantRow> out;
+    for (const Row& r : *rows) {
+        DependantRow d;
+        d.code = r["codigo"].toInt();
+        d.favorecido = r["favorecido"].toInt();
+        d.cpf = r["cnpj_cpf"].toString();
+        d.nome = r["nome"].toString();
+        d.sexo = r["sexo"].toString();
+        d.dtnasc = readDate(r["dtnasc"]);
+        d.mae = r["mae"].toString();
+        d.peso = r["peso"].toString();
+        d.altura = r["altura"].toString();
+        d.parentesco = r["parentesco"].toString();
+        d.estcivil = r["estcivil"].toString();
+        d.carencia = r["carencia"].toString();
+        d.convenio = r["convenio"].toString();
+        out << d;
+    }
+    return out;
+}
+
+std::optional<ProposalRefusal> missingDependantField(const DependantForm& f)
+{
+    struct Check
+    {
+        bool empty;
+        const char* field;
+        const char* message;
+    };
+    const Check checks[] = {
+        {isEmptyDateText(f.dtnasc), "medtnascT", "Data de Nascimento do Terceiro Deve Ser Preenchido"},
+        {f.nome.trimmed().isEmpty(), "ednomeT", "Nome do Terceiro Deve Ser Preenchido"},
+        {f.sexo.trimmed().isEmpty(), "cbsexoT", "Sexo do Terceiro Deve Ser Preenchido"},
+        {f.parentesco.trimmed().isEmpty(), "edparentesco", "Parentesco do Terceiro Deve Ser Preenchido"},
+        {f.estcivil.trimmed().isEmpty(), "cbestcivilT", "Estado Civil do Terceiro Deve Ser Preenchido"},
+        {f.mae.trimmed().isEmpty(), "edmaeT", "Nome da Mãe do Terceiro Deve Ser Preenchido"},
+    };
+    for (const Check& c : checks) {
+        if (c.empty)
+            return refusal(ProposalRefusal::Missing, QString::fromLatin1(c.field),
+                           QString::fromUtf8(c.message));
+    }
+    return std::nullopt;
+}
+
+Result<DependantSaveOutcome> saveDependant(Db& db, int proposal, std::optional<int> changing,
+                                           const DependantForm& f, const QString& insuredName,
+                                           const ProposalContext& ctx)
+{
+    DependantSaveOutcome out;
+    if (auto missing = missingDependantField(f)) {
+        out.refusal = missing;
+        return out;
+    }
+    const QDate dtnasc = QDate::fromString(f.dtnasc.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!dtnasc.isValid()) {
+        out.refusal = refusal(ProposalRefusal::Invalid, QStringLiteral("medtnascT"),
+                              QStringLiteral("Data Inválida!"));
+        return out;
+    }
+    const QString cpf = digitsOnly(f.cpf);
+    const QStringList personNames = {
+        QStringLiteral("s_cnpj_cpf"), QStringLiteral("s_nome"),   QStringLiteral("s_sexo"),
+        QStringLiteral("s_dtnasc"),   QStringLiteral("s_EstCivil"), QStringLiteral("s_mae"),
+        QStringLiteral("s_peso"),     QStringLiteral("s_altura"), QStringLiteral("s_parentesco")};
+    Params person = {{QStringLiteral("s_cnpj_cpf"), cpf},
+                     {QStringLiteral("s_nome"), f.nome.trimmed()},
+                     {QStringLiteral("s_sexo"), f.sexo.trimmed().left(1)},
+                     {QStringLiteral("s_dtnasc"), dtnasc},
+                     {QStringLiteral("s_EstCivil"), f.estcivil.trimmed().left(1)},
+                     {QStringLiteral("s_mae"), f.mae.trimmed()},
+                     {QStringLiteral("s_peso"), f.peso.trimmed()},
+                     {QStringLiteral("s_altura"), f.altura.trimmed()},
+                     {QStringLiteral("s_parentesco"), f.parentesco.trimmed()}};
+    const bool carencia = f.carencia.trimmed() != QStringLiteral("NÃO");
+
+    Transaction tx(db);
+    if (!tx.started())
+        return tx.started().error();
+    if (!changing) {
+        auto found = cpf.isEmpty()
+                         ? db.scalar(QStringLiteral("SELECT MIN(codigo) FROM seguros_clientes "
+                                                    "WHERE nome = :n AND mae = :m"),
+                                     {{QStringLiteral("n"), f.nome.trimmed()},
+                                      {QStringLiteral("m"), f.mae.trimmed()}})
+                         : db.scalar(QStringLiteral("SELECT MIN(codigo) FROM seguros_clientes "
+                                                    "WHERE cnpj_cpf = :c"),
+                                     {{QStringLiteral("c"), cpf}});
+        if (!found)
+            return found.error();
+        if (found->isNull()) {
+            if (auto st = db.call(QStringLiteral("sp_i_terceiros"), personNames, person); !st)
+                return st.error();
+            found = db.scalar(QStringLiteral("SELECT LAST_INSERT_ID()"));
+            if (!found)
+                return found.error();
+            out.personCreated = true;
+        }
+        out.dependant = found->toInt();
+        auto link = db.exec(QStringLiteral("INSERT INTO seguros_idterceiros (seguro, favorecido, "
+                                           "terceiro, carencia, convenio) VALUES (:s, :d, :d, "
+                                           ":c, :v)"),
+                            {{QStringLiteral("s"), proposal},
+                             {QStringLiteral("d"), out.dependant},
+                             {QStringLiteral("c"), carencia ? QVariant(QStringLiteral("S"))
+                                                            : QVariant()},
+                             {QStringLiteral("v"), carencia ? QVariant(f.convenio.trimmed())
+                                                            : QVariant()}});
+        if (!link)
+            return link.error();
+    } else {
+        out.dependant = *changing;
+        Params withCode = person;
+        withCode.insert(QStringLiteral("s_codigo"), *changing);
+        if (auto st = db.call(QStringLiteral("sp_a_terceiros"),
+                              QStringList{QStringLiteral("s_codigo")} + personNames, withCode);
+            !st)
+            return st.error();
+        if (auto st = db.call(QStringLiteral("sp_a_seguros_idterceiros"),
+                              {QStringLiteral("s_seguro"), QStringLiteral("s_favorecido"),
+                               QStringLiteral("s_terceiro"), QStringLiteral("s_carencia"),
+                               QStringLiteral("s_convenio")},
+                              {{QStringLiteral("s_seguro"), proposal},
+                               {QStringLiteral("s_favorecido"), *changing},
+                               {QStringLiteral("s_terceiro"), *changing},
+                               {QStringLiteral("s_carencia"), f.carencia.trimmed().left(1)},
+                               {QStringLiteral("s_convenio"), f.convenio.trimmed()}});
+            !st)
+            return st.error();
+    }
+    if (auto st = audit(db, ctx, changing ? QStringLiteral("A") : QStringLiteral("I"),
+                        f.nome.trimmed(), insuredName);
+        !st)
+        return st.error();
+    if (auto st = tx.commit(); !st)
+        return st.error();
+    return out;
+}
+
+Status deleteDependant(Db& db, int proposal, const DependantRow& row, const QString& insuredName,
+                       const ProposalContext& ctx)
+{
+    Transaction tx(db);
+    if (!tx.started())
+        return tx.started();
+    if (auto st = audit(db, ctx, QStringLiteral("E"), row.nome, insuredName); !st)
+        return st;
+    auto del = db.exec(QStringLiteral("delete from seguros_idterceiros where seguro = :s "
+                                      "and favorecido = :f"),
+                       {{QStringLiteral("s"), proposal}, {QStringLiteral("f"), row.favorecido}});
+    if (!del)
+        return del.error();
+    return tx.commit();
+}
+
+Result<QList<HistoryRow>> listHistory(Db& db, int proposal)
+{
+    auto rows = db.select(QStringLiteral("select * from historico_seguros where seguro = :s "
+                                         "order by data, hora, codigo"),
+                          {{QStringLiteral("s"), proposal}});
+    if (!rows)
+        return rows.error();
+    QList<HistoryRow> out;
+    for (const Row& r : *rows) {
+        HistoryRow h;
+        h.data = readDate(r["data"]);
+        h.hora = r["hora"].toString();
+        h.historico = r["historico"].toString();
+        h.operador = r["operador"].toString();
+        h.operacao = readDate(r["operacao"]);
+        out << h;
+    }
+    return out;
+}
+
+Result<bool> addHistoryNote(Db& db, int proposal, const QString& note, const QString& dateText,
+                            const QString& timeText, const ProposalContext& ctx)
+{
+    const QString hora = digitsOnly(timeText);
+    if (note.trimmed().isEmpty() || isEmptyDateText(dateText) || hora.isEmpty())
+        return false;
+    const QDate data = QDate::fromString(dateText.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!data.isValid())
+        return Error{QStringLiteral("Data Inválida!"), dateText};
+    if (hora.size() != 4 || !QTime::fromString(hora, QStringLiteral("HHmm")).isValid())
+        return Error{QStringLiteral("Hora Inválida!"), timeText};
+    auto ins = db.exec(QStringLiteral("INSERT INTO historico_seguros (seguro, data, hora, operador, "
+                                      "historico, operacao) VALUES (:s, :d, :h, :o, :t, :p)"),
+                       {{QStringLiteral("s"), proposal},
+                        {QStringLiteral("d"), data},
+                        {QStringLiteral("h"), hora},
+                        {QStringLiteral("o"), ctx.user.left(20)},
+                        {QStringLiteral("t"), note.trimmed().left(50)},
+                        {QStringLiteral("p"), todayOf(ctx)}});
+    if (!ins)
+        return ins.error();
+    return true;
+}
+
+} // namespace arvo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/db/Db.h"
+
+#include <QStringList>
+
+namespace arvo {
+
+/// The name of the server lock under which the receivables of one proposal (insurer and
+/// proposal number, as docreceber keys them) are checked and written. Every writer of
+/// proposal receivables takes it, so two seats never both find an installment missing.
+QString receivableLockName(int insurer, const QString& number);
+
+/// Holds server-side named locks (GET_LOCK) for its lifetime; each distinct name once.
+class NamedLocks
+{
+public:
+    explicit NamedLocks(Db& db) : m_db(db) {}
+    ~NamedLocks() { release(); }
+    NamedLocks(const NamedLocks&) = delete;
+    NamedLocks& operator=(const NamedLocks&) = delete;
+
+    /// Takes every lock in one statement, waiting up to `timeoutSeconds` for each. On a
+    /// timeout the locks taken are released and a message for the user is returned.
+    Status take(const QStringList& names, int timeoutSeconds = 30);
+    void release();
+
+private:
+    Db& m_db;
+    QStringList m_held;
+};
+
+} // namespace arvo
