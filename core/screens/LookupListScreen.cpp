@@ -3,6 +3,7 @@
 #include "core/screens/MessageService.h"
 #include "core/screens/ScreenKit.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@ LookupListScreen::LookupListScreen(Db& db, QString currentUser, LookupDecl decl,
     : QDialog(parent), m_db(db), m_user(std::move(currentUser)), m_decl(std::move(decl))
 {
     setWindowTitle(m_decl.caption);
+    resize(440, 460);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(m_decl.nameLabel));
     m_name = new QLineEdit;
@@ -75,6 +77,7 @@ void LookupListScreen::refresh()
         m_model->appendRow({new QStandardItem(r["codigo"].toString()),
                             new QStandardItem(r[m_decl.table.nameColumn].toString()),
                             new QStandardItem(r["ativo"].toString())});
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
 void LookupListScreen::ednomeExit()

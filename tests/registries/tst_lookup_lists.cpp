@@ -175,6 +175,8 @@ void TestLookupLists::addToggleGuardDelete()
     QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(),
              column == "nome" ? QStringLiteral("Nome") : QStringLiteral("Descrição"));
     const qint64 key = screen->rows()[0]["codigo"].toLongLong();
+    if (const QString dir = qEnvironmentVariable("ARVO_SHOT_DIR"); !dir.isEmpty())
+        screen->grab().save(dir + u'/' + screenClass + QStringLiteral(".png"));
 
     // F12 flips `ativo`; an empty flag becomes "S".
     grid->setCurrentIndex(grid->model()->index(0, 0));
