@@ -223,7 +223,6 @@ void RegistryScreen::buildDataTab()
         form->addRow(f.label, widget);
         m_fields.append(edit);
     }
-
     v->addWidget(m_panel);
 
     auto* buttons = new QHBoxLayout;
@@ -486,7 +485,7 @@ void RegistryScreen::btexcluirClick()
         reportError(deleted.error());
     const int at = m_current;
     runSearch(m_lastOption, m_lastText);
-    showRow(std::min(at, int(m_rows.size()) - 1));
+    showRow(m_decl.emptyAfterDelete ? -1 : std::min(at, int(m_rows.size()) - 1));
 }
 
 void RegistryScreen::btrelatorioClick()

@@ -66,6 +66,8 @@ struct RegistryDecl
     bool dataKeys = false;
     /// Relatório previews the listing of the rows found; false where it does nothing.
     bool listingReport = true;
+    /// After Excluir the data tab stays empty instead of showing the neighbouring record.
+    bool emptyAfterDelete = false;
     /// The registry's own Gravar and Excluir rules; saveRecord / deleteRecord when empty.
     std::function<Result<qint64>(Db&, std::optional<qint64> key, const QVariantMap& values,
                                  const QString& user)>

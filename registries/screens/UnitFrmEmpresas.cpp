@@ -57,6 +57,7 @@ RegistryDecl TFrmEmpresas::declaration()
     d.deleteButtons = MsgButtons::YesNoCancel;
     d.dataKeys = true;
     d.listingReport = false;
+    d.emptyAfterDelete = true;
 
     RegistryField document = text("cnpj_cpf", "mecgc", "CNPJ/CPF", 14,
                                   "CNPJ/CPF da Empresa Deve Ser Preenchido");

@@ -174,6 +174,8 @@ void TestCompanies::mainPath()
     button(s, "btexcluir")->click();
     QCOMPARE(t.db().scalar("select count(*) from empresas where codigo = :k", {{"k", *key}})
                  ->toInt(), 0);
+    QVERIFY(!s.currentKey());
+    QCOMPARE(edit(s, "ednome")->text(), QString());
     QCOMPARE(auditRows(t.db()).at(1), // A, E, I
              "EMPRESAS|E|COMERCIAL DAVILA|" + QString::number(*key) + "|12345678000195");
 }
