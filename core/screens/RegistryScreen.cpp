@@ -319,6 +319,10 @@ void RegistryScreen::fillGrid()
             items << new QStandardItem(r[c.column].toString());
         m_model->appendRow(items);
     }
+    // Columns as wide as their texts, within reason, so documents and phones read whole.
+    m_grid->resizeColumnsToContents();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_grid->setColumnWidth(c, std::min(m_grid->columnWidth(c), 260));
 }
 
 void RegistryScreen::clearFields()
