@@ -4,47 +4,70 @@
 #include "commissions/screens/UnitFrmContaVendedor.h"
 #include "commissions/screens/UnitFrmPgtoVendedores.h"
 #include "core/AppConfig.h"
-#include "core/screens/RegistryScreen.h"
+#include "core/screens/MessageService.h"
 #include "core/screens/UnitFrmAlterarSenha.h"
 #include "core/screens/UnitFrmCadUsuarios.h"
+#include "core/screens/UnitFrmParametros.h"
 #include "core/screens/UnitFrmRastro.h"
 #include "production/screens/UnitFrmConsSegurado.h"
 #include "production/screens/UnitFrmPlanoSaudeInd.h"
+#include "registries/screens/UnitFrmAdministradoras.h"
 #include "registries/screens/UnitFrmCadFornecedores.h"
+#include "registries/screens/UnitFrmCanalVendas.h"
 #include "registries/screens/UnitFrmClientes.h"
+#include "registries/screens/UnitFrmEmpresas.h"
+#include "registries/screens/UnitFrmEntidades.h"
+#include "registries/screens/UnitFrmOrigemVendas.h"
+#include "registries/screens/UnitFrmProdutos.h"
+#include "registries/screens/UnitFrmProfissoes.h"
+#include "registries/screens/UnitFrmRegioes.h"
+#include "registries/screens/UnitFrmStatusProp.h"
 
 #include <QApplication>
 #include <memory>
+
+namespace {
+
+// Screens built from the connection and the logged-in user alone.
+template <typename Screen>
+void registerPlain(const char* screenClass)
+{
+    registerScreen(QString::fromLatin1(screenClass), [](QWidget* parent) -> QDialog* {
+        return new Screen(dm->db(), dm->currentUser(), parent);
+    });
+}
+
+} // namespace
 
 // Each screen of the menu table is registered here by its class name. A menu entry whose
 // screen is not registered does nothing when chosen.
 void registerScreens()
 {
-    registerScreen(QStringLiteral("TFrmRastro"), [](QWidget* parent) -> QDialog* {
-        return new TFrmRastro(dm->db(), dm->currentUser(), parent);
-    });
-    registerScreen(QStringLiteral("TFrmCadUsuarios"), [](QWidget* parent) -> QDialog* {
-        return new TFrmCadUsuarios(dm->db(), dm->currentUser(), parent);
-    });
-    registerScreen(QStringLiteral("TFrmAlterarSenha"), [](QWidget* parent) -> QDialog* {
-        return new TFrmAlterarSenha(dm->db(), dm->currentUser(), parent);
-    });
-    registerScreen(QStringLiteral("TFrmClientes"), [](QWidget* parent) -> QDialog* {
-        return new TFrmClientes(dm->db(), dm->currentUser(), parent);
-    });
-    registerScreen(QStringLiteral("TFrmPgtoVendedores"), [](QWidget* parent) -> QDialog* {
-        return new TFrmPgtoVendedores(dm->db(), dm->currentUser(),
-                                      arvo::AppConfig::load().statementPdfFolder, parent);
-    });
-    registerScreen(QStringLiteral("TFrmBaixarParcAut"), [](QWidget* parent) -> QDialog* {
-        return new TFrmBaixarParcAut(dm->db(), dm->currentUser(),
-                                     arvo::AppConfig::load().programFolder, parent);
-    });
-    registerScreen(QStringLiteral("TFrmContaVendedor"), [](QWidget* parent) -> QDialog* {
-        return new TFrmContaVendedor(dm->db(), dm->currentUser(), arvo::AppConfig::load(), parent);
-    });
-    registerScreen(QStringLiteral("TFrmConsSegurado"), [](QWidget* parent) -> QDialog* {
-        return new TFrmConsSegurado(dm->db(), parent);
+    registerPlain<TFrmRastro>("TFrmRastro");
+    registerPlain<TFrmCadUsuarios>("TFrmCadUsuarios");
+    registerPlain<TFrmAlterarSenha>("TFrmAlterarSenha");
+    registerPlain<TFrmClientes>("TFrmClientes");
+    registerPlain<TFrmEmpresas>("TFrmEmpresas");
+    registerPlain<TFrmAdministradoras>("TFrmAdministradoras");
+    registerPlain<TFrmEntidades>("TFrmEntidades");
+    registerPlain<TFrmProfissoes>("TFrmProfissoes");
+    registerPlain<TFrmRegioes>("TFrmRegioes");
+    registerPlain<TFrmStatusProp>("TFrmStatusProp");
+    registerPlain<TFrmOrigemVendas>("TFrmOrigemVendas");
+    registerPlain<TFrmCanalVendas>("TFrmCanalVendas");
+    registerPlain<TFrmProdutos>("TFrmProdutos");
+    registerScreen(QStringLiteral("TFrmParametros"), [](QWidget* parent) -> QDialog* {
+        return new TFrmParametros(
+            dm->db(), dm->currentUser(),
+            [](QWidget* owner) {
+                return TFrmCadFornecedores::pick(dm->db(), dm->currentUser(),
+                                                 FornecedorPicker::Parameters, owner);
+            },
+            []() {
+                if (const auto reloaded = dm->parametros().refresh(); !reloaded)
+                    arvo::showError(reloaded.error());
+            },
+            parent);
     });
     registerScreen(QStringLiteral("TFrmCadFornecedores"), [](QWidget* parent) -> QDialog* {
         TFrmCadFornecedores::setReconnect([] { return dm->reconnect(); });
@@ -60,28 +83,30 @@ void registerScreens()
         return new TFrmCadFornecedores(dm->db(), dm->currentUser(), parent);
     });
     registerScreen(QStringLiteral("TFrmPlanoSaudeInd"), [](QWidget* parent) -> QDialog* {
-        // F10 pickers over the look-up tables until their registry screens take over.
-        auto picker = [](const char* table, const char* caption) {
-            return [table, caption]() -> std::optional<qint64> {
-                arvo::RegistryDecl decl;
-                decl.table = {QString::fromLatin1(table), QStringLiteral("nome"), QString()};
-                decl.caption = QString::fromUtf8(caption);
-                decl.selectMessage = QStringLiteral("Selecione um Registro");
-                decl.fields = {{QStringLiteral("nome"), QStringLiteral("ednome"),
-                                QStringLiteral("Nome"), arvo::RegistryField::Text, 40, true,
-                                QStringLiteral("Nome Deve Ser Preenchido")}};
-                decl.grid = {{QStringLiteral("Código"), QStringLiteral("codigo")},
-                             {QStringLiteral("Nome"), QStringLiteral("nome")}};
-                return arvo::RegistryScreen::pick(dm->db(), dm->currentUser(), decl,
-                                                  QApplication::activeWindow());
-            };
-        };
         PlanoSaudeIndHooks hooks;
-        hooks.pickProfissao = picker("profissoes", "Profissões");
-        hooks.pickEntidade = picker("entidades", "Entidades");
+        hooks.pickProfissao = [] {
+            return TFrmProfissoes::pick(dm->db(), dm->currentUser(), QApplication::activeWindow());
+        };
+        hooks.pickEntidade = [] {
+            return TFrmEntidades::pick(dm->db(), dm->currentUser(), QApplication::activeWindow());
+        };
         hooks.reconnect = []() { (void)dm->reconnect(); };
         hooks.dossierFolder = arvo::AppConfig::load().proposalDocsFolder;
         hooks.company = dm->currentCompany().toInt() > 0 ? dm->currentCompany().toInt() : 1;
         return new TFrmPlanoSaudeInd(dm->db(), dm->currentUser(), hooks, parent);
+    });
+    registerScreen(QStringLiteral("TFrmConsSegurado"), [](QWidget* parent) -> QDialog* {
+        return new TFrmConsSegurado(dm->db(), parent);
+    });
+    registerScreen(QStringLiteral("TFrmBaixarParcAut"), [](QWidget* parent) -> QDialog* {
+        return new TFrmBaixarParcAut(dm->db(), dm->currentUser(),
+                                     arvo::AppConfig::load().programFolder, parent);
+    });
+    registerScreen(QStringLiteral("TFrmContaVendedor"), [](QWidget* parent) -> QDialog* {
+        return new TFrmContaVendedor(dm->db(), dm->currentUser(), arvo::AppConfig::load(), parent);
+    });
+    registerScreen(QStringLiteral("TFrmPgtoVendedores"), [](QWidget* parent) -> QDialog* {
+        return new TFrmPgtoVendedores(dm->db(), dm->currentUser(),
+                                      arvo::AppConfig::load().statementPdfFolder, parent);
     });
 }

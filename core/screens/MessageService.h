@@ -7,7 +7,8 @@
 namespace arvo {
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
-enum class MsgButtons { Ok, YesNo, OkCancel, YesNoCancel };
+/// YesNoDefaultNo: Yes/No with No preselected (confirmations that should not pass by Enter).
+enum class MsgButtons { Ok, YesNo, OkCancel, YesNoCancel, YesNoDefaultNo };
 enum class MsgAnswer { Ok, Yes, No, Cancel };
 
 /// The one way screens show a message: text, caption, icon and buttons. The program uses

@@ -5,6 +5,8 @@
 #include "core/screens/ScreenKit.h"
 #include "platform/report/Report.h"
 
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +19,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace arvo {
@@ -58,17 +61,46 @@ QString shownValue(const QVariant& v, RegistryField::Kind kind)
     }
 }
 
-void keepUpperCase(QLineEdit* edit)
+void keepCase(QLineEdit* edit, bool upper)
 {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, upper](const QString& text) {
+        const QString cased = upper ? text.toUpper() : text.toLower();
+        if (cased != text) {
             const int pos = edit->cursorPosition();
-            edit->setText(upper);
+            edit->setText(cased);
             edit->setCursorPosition(pos);
         }
     });
 }
+
+void keepUpperCase(QLineEdit* edit)
+{
+    keepCase(edit, true);
+}
+
+// A field that only shows a value hands the focus on to its neighbour.
+class PassFocusOn : public QObject
+{
+public:
+    explicit PassFocusOn(QLineEdit* field) : QObject(field) { field->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason) {
+                auto* w = static_cast<QWidget*>(watched);
+                QTimer::singleShot(0, w, [w, back = reason == Qt::BacktabFocusReason]() {
+                    if (w->hasFocus())
+                        focusNextField(w, back);
+                });
+            }
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -87,10 +119,22 @@ RegistryScreen::RegistryScreen(Db& db, QString currentUser, RegistryDecl decl, Q
     connect(m_sair, &QPushButton::clicked, this, &RegistryScreen::btsairClick);
     layout->addWidget(m_sair, 0, Qt::AlignRight);
 
-    FieldConventions::install(this);
+    FieldOptions keys;
+    if (m_decl.dataKeys) {
+        keys.upArrowGoesBack = true;
+        keys.escapeCloses = true;
+        keys.f12Button = m_gravar;
+    }
+    FieldConventions::install(this, keys);
     runSearch(SearchOption::Geral, {});
     showRow(m_rows.isEmpty() ? -1 : 0);
     setState(State::Browse);
+}
+
+RegistryScreen::~RegistryScreen()
+{
+    // Hiding the window moves the focus out of the search field; that is no longer an exit.
+    disconnect(m_search, nullptr, this, nullptr);
 }
 
 void RegistryScreen::buildSearchTab()
@@ -141,20 +185,42 @@ void RegistryScreen::buildDataTab()
     m_panel->setObjectName(QStringLiteral("pndados"));
     auto* form = new QFormLayout(m_panel);
     for (const RegistryField& f : m_decl.fields) {
-        auto* edit = new QLineEdit;
-        edit->setObjectName(f.objectName);
+        QWidget* widget = nullptr;
+        QLineEdit* edit = nullptr;
+        if (!f.choices.isEmpty()) {
+            // An editable drop-down: its line edit is the field the screen reads and fills.
+            auto* combo = new QComboBox;
+            combo->setObjectName(f.objectName);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->addItems(f.choices);
+            edit = combo->lineEdit();
+            widget = combo;
+        } else {
+            edit = new QLineEdit;
+            edit->setObjectName(f.objectName);
+            widget = edit;
+        }
         if (f.maxLength > 0)
             edit->setMaxLength(f.maxLength);
+        if (!f.inputMask.isEmpty())
+            edit->setInputMask(f.inputMask);
         switch (f.kind) {
         case RegistryField::Money: makeMoneyField(edit); break;
         case RegistryField::Integer: makeNumeric(edit); break;
         case RegistryField::Date: new DateField(edit, false); break;
         case RegistryField::Text:
-            if (f.upper)
+            if (f.lower)
+                keepCase(edit, false);
+            else if (f.upper)
                 keepUpperCase(edit);
             break;
         }
-        form->addRow(f.label, edit);
+        if (f.readOnly) {
+            edit->setReadOnly(true);
+            new PassFocusOn(edit);
+        }
+        form->addRow(f.label, widget);
         m_fields.append(edit);
     }
     v->addWidget(m_panel);
@@ -218,6 +284,7 @@ void RegistryScreen::setState(State state)
         b->setEnabled(browsing);
     m_gravar->setEnabled(!browsing);
     m_sair->setText(browsing ? QStringLiteral("Sair") : QStringLiteral("Cancelar"));
+    emit stateChanged(state);
 }
 
 void RegistryScreen::reportError(const Error& error)
@@ -252,6 +319,10 @@ void RegistryScreen::fillGrid()
             items << new QStandardItem(r[c.column].toString());
         m_model->appendRow(items);
     }
+    // Columns as wide as their texts, within reason, so documents and phones read whole.
+    m_grid->resizeColumnsToContents();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_grid->setColumnWidth(c, std::min(m_grid->columnWidth(c), 260));
 }
 
 void RegistryScreen::clearFields()
@@ -266,6 +337,7 @@ void RegistryScreen::showRow(int index)
         m_current = -1;
         m_shown.reset();
         clearFields();
+        emit recordShown();
         return;
     }
     m_current = index;
@@ -273,6 +345,7 @@ void RegistryScreen::showRow(int index)
     for (int i = 0; i < m_decl.fields.size(); ++i)
         m_fields[i]->setText(shownValue(m_shown->value(m_decl.fields[i].column), m_decl.fields[i].kind));
     m_grid->selectRow(index);
+    emit recordShown();
 }
 
 void RegistryScreen::refreshAndShow(qint64 key)
@@ -322,9 +395,16 @@ void RegistryScreen::btgravarClick()
     QVariantMap values;
     for (int i = 0; i < m_decl.fields.size(); ++i) {
         const RegistryField& f = m_decl.fields[i];
+        if (f.readOnly)
+            continue;
         QLineEdit* edit = m_fields[i];
-        const QString text = f.kind == RegistryField::Text && f.upper ? edit->text().toUpper()
-                                                                      : edit->text();
+        QString text = edit->text();
+        if (f.digits)
+            text = digitsOnly(text);
+        else if (f.kind == RegistryField::Text && f.lower)
+            text = text.toLower();
+        else if (f.kind == RegistryField::Text && f.upper)
+            text = text.toUpper();
         const bool empty = f.kind == RegistryField::Date ? isEmptyDateText(text)
                                                          : text.trimmed().isEmpty();
         if (empty && !f.requiredMessage.isEmpty()) {
@@ -375,7 +455,8 @@ void RegistryScreen::btgravarClick()
         values[f.column] = value;
     }
     const std::optional<qint64> key = m_mode == 1 ? std::nullopt : currentKey();
-    auto saved = saveRecord(m_db, m_decl.table, key, values, m_user);
+    auto saved = m_decl.save ? m_decl.save(m_db, key, values, m_user)
+                             : saveRecord(m_db, m_decl.table, key, values, m_user);
     if (!saved) {
         // The screen stays in its state so nothing typed is lost.
         reportError(saved.error());
@@ -391,25 +472,30 @@ void RegistryScreen::btexcluirClick()
         messages().show(m_decl.selectMessage, QStringLiteral("Atenção"), MsgIcon::Information,
                         MsgButtons::Ok);
         m_tabs->setCurrentWidget(m_searchTab);
+        m_search->setFocus();
         return;
     }
     const qint64 key = *currentKey();
-    if (deletionRefused(m_decl.inUse, m_db, key, QStringLiteral("Atenção")))
+    if (deletionRefused(m_decl.inUse, m_db, key, QStringLiteral("Atenção"), m_decl.inUseIcon))
         return;
     if (messages().show(QStringLiteral("Deseja excluir o registro?"), m_decl.deleteCaption,
-                        MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+                        MsgIcon::Question, m_decl.deleteButtons) != MsgAnswer::Yes)
         return;
-    const Status deleted = deleteRecord(m_db, m_decl.table, key,
-                                        m_shown->value(m_decl.table.nameColumn).toString(), m_user);
+    const Status deleted =
+        m_decl.remove ? m_decl.remove(m_db, *m_shown, m_user)
+                      : deleteRecord(m_db, m_decl.table, key,
+                                     m_shown->value(m_decl.table.nameColumn).toString(), m_user);
     if (!deleted)
         reportError(deleted.error());
     const int at = m_current;
     runSearch(m_lastOption, m_lastText);
-    showRow(std::min(at, int(m_rows.size()) - 1));
+    showRow(m_decl.emptyAfterDelete ? -1 : std::min(at, int(m_rows.size()) - 1));
 }
 
 void RegistryScreen::btrelatorioClick()
 {
+    if (!m_decl.listingReport)
+        return;
     report::ReportDef def;
     def.title = m_decl.caption;
     double x = 0;

@@ -35,6 +35,11 @@ struct RegistryField
     int maxLength = 0;
     bool upper = true;
     QString requiredMessage; ///< shown when Gravar finds it empty; empty when optional
+    bool lower = false;      ///< lower case (e-mail, home page)
+    bool digits = false;     ///< stored as the digits of its text (masked CEP, telephones)
+    QString inputMask{};     ///< a fixed mask (masks::kCep ...)
+    QStringList choices{};   ///< a drop-down offering these texts
+    bool readOnly = false;   ///< shows the column only: never typed nor saved; entering it moves on
 };
 
 struct GridColumn
@@ -55,6 +60,19 @@ struct RegistryDecl
                                       SearchOption::Geral};
     /// References that forbid a deletion: the refusal message, or nothing when free.
     InUseCheck inUse;
+    MsgIcon inUseIcon = MsgIcon::Warning;
+    MsgButtons deleteButtons = MsgButtons::YesNo;
+    /// Up arrow = previous field, ESC closes, F12 presses Gravar (clients, companies ...).
+    bool dataKeys = false;
+    /// Relatório previews the listing of the rows found; false where it does nothing.
+    bool listingReport = true;
+    /// After Excluir the data tab stays empty instead of showing the neighbouring record.
+    bool emptyAfterDelete = false;
+    /// The registry's own Gravar and Excluir rules; saveRecord / deleteRecord when empty.
+    std::function<Result<qint64>(Db&, std::optional<qint64> key, const QVariantMap& values,
+                                 const QString& user)>
+        save{};
+    std::function<Status(Db&, const Row& record, const QString& user)> remove{};
 };
 
 class RegistryScreen : public QDialog
@@ -64,6 +82,7 @@ public:
     enum class State { Browse, New, Change };
 
     RegistryScreen(Db& db, QString currentUser, RegistryDecl decl, QWidget* parent = nullptr);
+    ~RegistryScreen() override;
 
     State state() const { return m_state; }
     /// 1 after Novo, 0 after Alterar.
@@ -79,6 +98,12 @@ public:
                                       QWidget* parent);
 
     QLineEdit* field(const QString& column) const;
+
+Q_SIGNALS:
+    /// A record (or none) was put on the data tab.
+    void recordShown();
+    /// Browse, new or change was entered.
+    void stateChanged(arvo::RegistryScreen::State state);
 
 public Q_SLOTS:
     void btnovoClick();

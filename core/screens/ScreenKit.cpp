@@ -286,7 +286,8 @@ void installPickerKey(QLineEdit* field, std::function<std::optional<qint64>()> o
     new PickerKey(field, std::move(openPicker));
 }
 
-bool deletionRefused(const InUseCheck& inUse, Db& db, qint64 key, const QString& caption)
+bool deletionRefused(const InUseCheck& inUse, Db& db, qint64 key, const QString& caption,
+                     MsgIcon icon)
 {
     if (!inUse)
         return false;
@@ -296,7 +297,8 @@ bool deletionRefused(const InUseCheck& inUse, Db& db, qint64 key, const QString&
         return true;
     }
     if (used.value()) {
-        messages().show(*used.value(), caption, MsgIcon::Warning, MsgButtons::Ok);
+        if (!used.value()->isEmpty())
+            messages().show(*used.value(), caption, icon, MsgButtons::Ok);
         return true;
     }
     return false;
