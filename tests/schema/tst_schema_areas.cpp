@@ -279,15 +279,21 @@ void TestSchemaAreas::proceduresTakeTheirParameters()
     // Names and order exactly as the screens bind them; a swapped pair would store values in
     // each other's columns without any error.
     QFETCH(QString, procedure);
-    auto rows = m_t->db().select(
-        QStringLiteral("SELECT parameter_name FROM information_schema.parameters "
-                       "WHERE specific_schema = :s AND specific_name = :p "
-                       "AND routine_type = 'PROCEDURE' ORDER BY ordinal_position"),
-        {{QStringLiteral("s"), m_t->name()}, {QStringLiteral("p"), procedure}});
-    QVERIFY(rows);
     QStringList actual;
-    for (const Row& r : *rows)
-        actual << r.value(0).toString();
+    // While other test databases create and drop their procedures, the server may list a
+    // routine without its parameters for a moment; ask again before judging.
+    for (int attempt = 0; attempt < 5 && actual.isEmpty(); ++attempt) {
+        if (attempt > 0)
+            QTest::qWait(200);
+        auto rows = m_t->db().select(
+            QStringLiteral("SELECT parameter_name FROM information_schema.parameters "
+                           "WHERE specific_schema = :s AND specific_name = :p "
+                           "AND routine_type = 'PROCEDURE' ORDER BY ordinal_position"),
+            {{QStringLiteral("s"), m_t->name()}, {QStringLiteral("p"), procedure}});
+        QVERIFY(rows);
+        for (const Row& r : *rows)
+            actual << r.value(0).toString();
+    }
     QCOMPARE(actual, test::callOrders().value(procedure));
 }
 
