@@ -30,6 +30,14 @@ Status initDatabase(Db& db, const QString& database, const QString& admin,
     return st;
 }
 
+Status upgradeDatabase(Db& db)
+{
+    // Columns added after the first databases were created; each statement is a no-op on a
+    // database that already has them.
+    return db.execRaw(
+        QStringLiteral("ALTER TABLE fornecedores ADD COLUMN IF NOT EXISTS repasse INT"));
+}
+
 Result<OpenDatabase> openDatabase(const AppConfig& config, const QString& connectionName,
                                   const Progress& progress)
 {
@@ -64,6 +72,8 @@ Result<OpenDatabase> openDatabase(const AppConfig& config, const QString& connec
     auto final = Db::connect(open.server->settings(config.database), connectionName);
     if (!final)
         return final.error();
+    if (auto st = upgradeDatabase(*final); !st)
+        return st.error();
     open.db = std::move(*final);
     return open;
 }

@@ -24,6 +24,10 @@ struct OpenDatabase
 
 /// Creates `database` from the schema on the server `db` is connected to, with a first user
 /// holding every permission. The connection then uses `database`.
+/// Brings a database created by an earlier version up to the current tables (the embedded
+/// database does this at every start; a shared server's administrator runs it once).
+Status upgradeDatabase(Db& db);
+
 Status initDatabase(Db& db, const QString& database, const QString& admin,
                     const QString& adminPassword);
 

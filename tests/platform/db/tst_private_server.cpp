@@ -67,6 +67,8 @@ void TestPrivateServer::embeddedDefaultCreatesDatabaseOnce()
         QVERIFY2(second.error().message.contains(QStringLiteral("em uso")),
                  qPrintable(second.error().message));
         QVERIFY(first->db.exec(QStringLiteral("INSERT INTO regiao (nome) VALUES ('NORTE')")));
+        // As a database made before producers had their own Repasse column.
+        QVERIFY(first->db.execRaw(QStringLiteral("ALTER TABLE fornecedores DROP COLUMN repasse")));
     }
     QCOMPARE(serversOn(config.embeddedDataDir), 0);
 
@@ -75,6 +77,7 @@ void TestPrivateServer::embeddedDefaultCreatesDatabaseOnce()
     QCOMPARE(again->db.scalar(QStringLiteral("SELECT COUNT(*) FROM usuarios"))->toInt(), 1);
     QCOMPARE(again->db.scalar(QStringLiteral("SELECT nome FROM regiao"))->toString(),
              QStringLiteral("NORTE"));
+    QVERIFY(again->db.exec(QStringLiteral("UPDATE fornecedores SET repasse = 1")));
 }
 
 void TestPrivateServer::staleServerIsStoppedOnNextStart()
