@@ -4,6 +4,7 @@
 #include "core/AppConfig.h"
 #include "core/screens/RegistryScreen.h"
 #include "production/screens/UnitFrmPlanoSaudeInd.h"
+#include "production/screens/UnitFrmPlanoSaudeEmp.h"
 
 #include <QApplication>
 
@@ -38,5 +39,24 @@ void registerScreens()
         hooks.dossierFolder = arvo::AppConfig::load().proposalDocsFolder;
         hooks.company = dm->currentCompany().toInt() > 0 ? dm->currentCompany().toInt() : 1;
         return new TFrmPlanoSaudeInd(dm->db(), dm->currentUser(), hooks, parent);
+    });
+    registerScreen(QStringLiteral("TFrmPlanoSaudeEmp"), [](QWidget* parent) -> QDialog* {
+        PlanoSaudeEmpHooks hooks;
+        hooks.pickProfissao = []() -> std::optional<qint64> {
+            arvo::RegistryDecl decl;
+            decl.table = {QStringLiteral("profissoes"), QStringLiteral("nome"), QString()};
+            decl.caption = QStringLiteral("Profissões");
+            decl.selectMessage = QStringLiteral("Selecione um Registro");
+            decl.fields = {{QStringLiteral("nome"), QStringLiteral("ednome"), QStringLiteral("Nome"),
+                            arvo::RegistryField::Text, 40, true,
+                            QStringLiteral("Nome Deve Ser Preenchido")}};
+            decl.grid = {{QStringLiteral("Código"), QStringLiteral("codigo")},
+                         {QStringLiteral("Nome"), QStringLiteral("nome")}};
+            return arvo::RegistryScreen::pick(dm->db(), dm->currentUser(), decl,
+                                              QApplication::activeWindow());
+        };
+        hooks.reconnect = []() { (void)dm->reconnect(); };
+        hooks.company = dm->currentCompany().toInt() > 0 ? dm->currentCompany().toInt() : 1;
+        return new TFrmPlanoSaudeEmp(dm->db(), dm->currentUser(), hooks, parent);
     });
 }
