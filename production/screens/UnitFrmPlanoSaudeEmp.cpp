@@ -126,6 +126,13 @@ QGroupBox* radioGroup(const char* name, const QString& title, const QList<QRadio
     return g;
 }
 
+/// A stored telephone for the mask "(99)09999-9999": a ten-digit number leaves the optional
+/// digit blank, so its digits land in their places.
+QString phoneText(const QString& digits)
+{
+    return digits.size() == 10 ? digits.left(2) + QLatin1Char('_') + digits.mid(2) : digits;
+}
+
 QString dateText(const std::optional<QDate>& d)
 {
     return d ? d->toString(QStringLiteral("dd/MM/yyyy")) : QString();
@@ -1114,9 +1121,9 @@ void TFrmPlanoSaudeEmp::mecgcExit()
     m_edcidadeS->setText(r["cidade"].toString());
     m_cbestadoS->setEditText(r["estado"].toString());
     m_mecepS->setText(r["cep"].toString());
-    m_mefone1S->setText(r["fone1"].toString());
-    m_mefone2S->setText(r["fone2"].toString());
-    m_mefone3S->setText(r["fone3"].toString());
+    m_mefone1S->setText(phoneText(r["fone1"].toString()));
+    m_mefone2S->setText(phoneText(r["fone2"].toString()));
+    m_mefone3S->setText(phoneText(r["fone3"].toString()));
     m_edemailS->setText(r["email"].toString());
     m_edhomeS->setText(r["home"].toString());
     setHeaders();
@@ -1161,9 +1168,9 @@ void TFrmPlanoSaudeEmp::loadProposal(int code)
     m_edcidadeS->setText(f.cidade);
     m_cbestadoS->setEditText(f.estado);
     m_mecepS->setText(f.cep);
-    m_mefone1S->setText(f.fone1);
-    m_mefone2S->setText(f.fone2);
-    m_mefone3S->setText(f.fone3);
+    m_mefone1S->setText(phoneText(f.fone1));
+    m_mefone2S->setText(phoneText(f.fone2));
+    m_mefone3S->setText(phoneText(f.fone3));
     m_edemailS->setText(f.email);
     m_edhomeS->setText(f.home);
     m_cbproduto->setEditText(f.produto);

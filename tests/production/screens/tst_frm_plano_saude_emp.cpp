@@ -184,6 +184,8 @@ void TestFrmPlanoSaudeEmp::walkNewProposalHoldersReceivablesCancellation()
     QCOMPARE(rec.shown().last().icon, MsgIcon::Error);
     QCOMPARE(f.mode(), TFrmPlanoSaudeEmp::Mode::Insert);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM seguros WHERE codigo > 0")), 0);
+    QCOMPARE(f.focusWidget(), child<QLineEdit>(f, "ed18"));
+    shoot(f, "Estipulante", QStringLiteral("pme_estipulante_novo.png"));
 
     type(f, "ed18", QStringLiteral("3"));
     type(f, "ed23", QStringLiteral("1"));
@@ -275,7 +277,9 @@ void TestFrmPlanoSaudeEmp::walkNewProposalHoldersReceivablesCancellation()
     QTest::keyClick(grid1, Qt::Key_F5);
     QCOMPARE(rec.lastText(), QStringLiteral("Processamento Finalizado!"));
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM docreceber")), 7);
+    grid1->clearSelection(); // the row's own colour, not the selection's
     shoot(f, "Consulta", QStringLiteral("pme_consulta.png"));
+    selectRow(grid1, 0);
 
     // An impossible date changes nothing.
     rec.clear();
@@ -289,6 +293,8 @@ void TestFrmPlanoSaudeEmp::walkNewProposalHoldersReceivablesCancellation()
     QCOMPARE(tabs->currentIndex(), 1);
     QCOMPARE(child<QLineEdit>(f, "ednomeS")->text(), QStringLiteral("ACME COMERCIO LTDA"));
     QCOMPARE(child<QComboBox>(f, "cbstatus")->currentText(), QStringLiteral("08-CANCELADA"));
+    QCOMPARE(digitsOnly(child<QLineEdit>(f, "mefone1S")->text()), QStringLiteral("9832221111"));
+    QCOMPARE(child<QLineEdit>(f, "mefone1S")->displayText(), QStringLiteral("(98)_3222-1111"));
 
     // Anticipation of a cancelled proposal is refused.
     rec.clear();
