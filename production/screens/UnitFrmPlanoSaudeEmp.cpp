@@ -1271,6 +1271,9 @@ void TFrmPlanoSaudeEmp::DBGridPClick()
     m_cbcarenciaP->setCurrentIndex(h.carencia == QLatin1String("SIM") ? 1 : 0);
     m_edconvenioP->setText(h.convenio);
     setHeaders();
+    // Another holder's dependants: the fields of the previous one's go.
+    if (m_depMode == Mode::Browse)
+        clearDependantFields();
     listDependants();
 }
 

@@ -155,7 +155,10 @@ void TestFrmPlanoSaudeEmp::walkNewProposalHoldersReceivablesCancellation()
     test::MessageRecorder rec;
     PlanoSaudeEmpHooks hooks;
     QString typedDate = QStringLiteral("15/06/2024");
+    QString typedHolder;
     hooks.askText = [&](const QString& title, const QString& prompt, const QString&) -> std::optional<QString> {
+        if (prompt == QLatin1String("Conjugar Terceiro") && title == QStringLiteral("Digite o Código do Titular"))
+            return typedHolder;
         if (prompt == QLatin1String("Cancelar Proposta")) {
             [&]() { QCOMPARE(title, QStringLiteral("Digite a Data do Cancelamento no Formato: 99/99/9999")); }();
             return typedDate;
@@ -236,6 +239,18 @@ void TestFrmPlanoSaudeEmp::walkNewProposalHoldersReceivablesCancellation()
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM seguros_idterceiros WHERE favorecido = %1")
                            .arg(f.selectedHolder())),
              1);
+
+    // F12 on ANDRE's row: he also becomes a dependant of BRUNO, and stays a holder.
+    const int bruno = f.selectedHolder();
+    typedHolder = QString::number(bruno);
+    selectRow(gridP, 0);
+    QTest::keyClick(gridP, Qt::Key_F12);
+    QVERIFY2(rec.shown().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+    QCOMPARE(gridP->model()->rowCount(), 2);
+    QCOMPARE(listHolderDependants(db, code, bruno)->size(), qsizetype(2));
+    selectRow(gridP, 1);
+    f.DBGridPClick();
+    QCOMPARE(child<QTableView>(f, "DBGridT")->model()->rowCount(), 2);
     shoot(f, "Dependente", QStringLiteral("pme_dependente.png"));
 
     // The change with the effective date writes the engine's receivables.
@@ -245,7 +260,7 @@ void TestFrmPlanoSaudeEmp::walkNewProposalHoldersReceivablesCancellation()
     click(f, "btgravar");
     QVERIFY2(rec.shown().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
     auto p = loadPmeProposal(db, code);
-    QCOMPARE((**p).lives, 3);
+    QCOMPARE((**p).lives, 4); // two holder links and two dependant links
     const auto plan = planPmeReceivables(**p, std::nullopt);
     auto rows = db.select(QStringLiteral("SELECT parc, vencto, liquido FROM docreceber ORDER BY parc"));
     QCOMPARE(rows->size(), qsizetype(plan.size()));
