@@ -161,6 +161,7 @@ private Q_SLOTS:
     void insertStoresCompanyProposalHistoryAuditAndNoReceivables();
     void changeWithEffectiveDateWritesTheEnginesReceivablesOnce();
     void cancelledStatusOnSaveWritesNoReceivables();
+    void receivablesStoppingKeepTheProposalAndNameTheInsurer();
     void missingFieldsInOrderEndingWithLives_data();
     void missingFieldsInOrderEndingWithLives();
     void badInputIsRefusedAndNothingStored_data();
@@ -309,6 +310,32 @@ void TestPmeProposal::cancelledStatusOnSaveWritesNoReceivables()
     SAVED(chg);
     QVERIFY(!chg->receivablesRun);
     QCOMPARE(scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM docreceber")), 0);
+}
+
+void TestPmeProposal::receivablesStoppingKeepTheProposalAndNameTheInsurer()
+{
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    addRegistries(db);
+    // UNIMED's schedule has five installments; the sixth has no amount and ends the run.
+    QVERIFY(db.execRaw(QStringLiteral("INSERT INTO com_segur_corretora (seguradora, tipo, com1, com2, com3, "
+                                      "com4, com5, vitalicio) VALUES (2, '01', 100, 80, 60, 40, 20, 'N')")));
+    PmeForm f = form();
+    f.seguradora = QStringLiteral("UNIMED");
+    auto ins = savePmeProposal(db, f, context(), QString());
+    SAVED(ins);
+    f.insert = false;
+    f.code = ins->code;
+    f.efetivacao = QStringLiteral("05/03/2024");
+    f.contrato = QStringLiteral("NOVO-1");
+    auto chg = savePmeProposal(db, f, context(), QString());
+    SAVED(chg);
+    QVERIFY(chg->receivablesRun);
+    QCOMPARE(chg->receivables.written, 5);
+    QCOMPARE(chg->receivablesMessage, QStringLiteral("UNIMED"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT contrato FROM seguros WHERE codigo = :c"),
+                       {{QStringLiteral("c"), ins->code}})->toString(),
+             QStringLiteral("NOVO-1"));
 }
 
 void TestPmeProposal::missingFieldsInOrderEndingWithLives_data()
