@@ -778,9 +778,11 @@ Result<PmeBatchOutcome> regeneratePmeReceivables(Db& db, const QList<int>& codes
 
 Result<qint64> copyProposalNumbersToLedger(Db& db)
 {
+    // Proposal 0 is the placeholder manual ledger rows point to, not a proposal: their own
+    // texts stay.
     return db.exec(QStringLiteral("update conta_produtor cp join seguros s on s.codigo = cp.producao "
                                   "set cp.proposta = left(s.proposta, 15) "
-                                  "where s.proposta is not null"));
+                                  "where s.proposta is not null and s.codigo > 0"));
 }
 
 bool anticipationBlocked(const QString& statusName)

@@ -734,13 +734,13 @@ void TestPmeProposal::ledgerTakesTheCurrentProposalNumbers()
     auto p = savePmeProposal(db, form(), context(), QString());
     SAVED(p);
     QVERIFY(db.exec(QStringLiteral("INSERT INTO conta_produtor (producao, proposta) VALUES (:c, 'OLD'), "
-                                   "(:c, NULL), (NULL, 'MANUAL')"),
+                                   "(:c, NULL), (NULL, 'MANUAL'), (0, 'MANUAL')"),
                     {{QStringLiteral("c"), p->code}}));
     auto n = copyProposalNumbersToLedger(db);
     OK(n);
     QCOMPARE(*n, qint64(2));
     QCOMPARE(scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM conta_produtor WHERE proposta = 'PME-77'")), 2);
-    QCOMPARE(scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM conta_produtor WHERE proposta = 'MANUAL'")), 1);
+    QCOMPARE(scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM conta_produtor WHERE proposta = 'MANUAL'")), 2);
 }
 
 void TestPmeProposal::searchBindsTheTypedText()
