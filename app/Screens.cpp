@@ -10,6 +10,7 @@
 #include "core/screens/UnitFrmParametros.h"
 #include "core/screens/UnitFrmRastro.h"
 #include "production/screens/UnitFrmConsSegurado.h"
+#include "production/screens/UnitFrmPlanoSaudeEmp.h"
 #include "production/screens/UnitFrmPlanoSaudeInd.h"
 #include "registries/screens/UnitFrmAdministradoras.h"
 #include "registries/screens/UnitFrmCadFornecedores.h"
@@ -94,6 +95,15 @@ void registerScreens()
         hooks.dossierFolder = arvo::AppConfig::load().proposalDocsFolder;
         hooks.company = dm->currentCompany().toInt() > 0 ? dm->currentCompany().toInt() : 1;
         return new TFrmPlanoSaudeInd(dm->db(), dm->currentUser(), hooks, parent);
+    });
+    registerScreen(QStringLiteral("TFrmPlanoSaudeEmp"), [](QWidget* parent) -> QDialog* {
+        PlanoSaudeEmpHooks hooks;
+        hooks.pickProfissao = [] {
+            return TFrmProfissoes::pick(dm->db(), dm->currentUser(), QApplication::activeWindow());
+        };
+        hooks.reconnect = []() { (void)dm->reconnect(); };
+        hooks.company = dm->currentCompany().toInt() > 0 ? dm->currentCompany().toInt() : 1;
+        return new TFrmPlanoSaudeEmp(dm->db(), dm->currentUser(), hooks, parent);
     });
     registerScreen(QStringLiteral("TFrmConsSegurado"), [](QWidget* parent) -> QDialog* {
         return new TFrmConsSegurado(dm->db(), parent);

@@ -24,7 +24,7 @@ RegistryTable productsTable()
     return {QStringLiteral("produtos"), QStringLiteral("nome"), QStringLiteral("PRODUTOS")};
 }
 
-Result<QStringList> insurerNames(Db& db)
+Result<QStringList> productInsurerNames(Db& db)
 {
     auto rows = db.select(QStringLiteral("select fantasia from clientes order by codigo"));
     if (!rows)

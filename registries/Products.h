@@ -17,7 +17,7 @@ namespace arvo {
 RegistryTable productsTable();
 
 /// Every client's trade name, in table order (the "Seguradora" drop-down).
-Result<QStringList> insurerNames(Db& db);
+Result<QStringList> productInsurerNames(Db& db);
 
 /// The client whose trade name is `fantasia`; nothing when none is.
 Result<std::optional<qint64>> insurerByName(Db& db, const QString& fantasia);

@@ -108,7 +108,7 @@ TFrmProdutos::TFrmProdutos(Db& db, const QString& currentUser, QWidget* parent)
     cbseguradora->installEventFilter(this);
     FieldConventions::install(this);
 
-    auto names = insurerNames(m_db);
+    auto names = productInsurerNames(m_db);
     if (!names)
         showError(names.error());
     else
