@@ -150,6 +150,7 @@ private Q_SLOTS:
     void badFileWritesNothing();
     void secondSeatIsTurnedAway();
     void dryRunWritesNothing();
+    void amountsKeepEveryDigit();
 };
 
 // Groups are written off in chunks; the rows must be the same whatever the chunk size.
@@ -591,6 +592,35 @@ void TestStatementImport::dryRunWritesNothing()
     QCOMPARE(out->receivablesWritten, 1);
     for (const char* table : {"conta_produtor", "docreceber", "retorno", "rastro"})
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)), 0);
+}
+
+// Amounts of five digits and more with cents are stored as they stand in the statement.
+void TestStatementImport::amountsKeepEveryDigit()
+{
+    ARVO_TEST_DB(t);
+    QTemporaryDir dir;
+    Db& db = t.db();
+    const Fixture f = baseFixture(db, QStringLiteral("AMIL"));
+    addProposal(db, f, QStringLiteral("A1"), 12.5);
+    const StatementLayout l = layoutById(LayoutId::Qualicorp);
+    const double base = 12345.67;
+    const double paid = 1234567.89;
+    auto out = importStatement(db, request(l, f, writeStatement(dir, l, {{QStringLiteral("A1"), 1, base, paid}})));
+    QVERIFY2(out, qPrintable(out.ok() ? QString() : out.error().text()));
+    auto ret = db.selectOne(QStringLiteral("SELECT valor_base, valor_doc FROM retorno"));
+    QCOMPARE((**ret)["valor_base"].toDouble(), base);
+    QCOMPARE((**ret)["valor_doc"].toDouble(), paid);
+    auto credit = db.selectOne(QStringLiteral("SELECT premio, credito FROM conta_produtor WHERE credito IS NOT NULL"));
+    QCOMPARE((**credit)["premio"].toDouble(), base);
+    QCOMPARE((**credit)["credito"].toDouble(), base * 12.5 / 100);
+    auto charge = db.selectOne(QStringLiteral("SELECT premio, debito FROM conta_produtor WHERE debito IS NOT NULL"));
+    QCOMPARE((**charge)["debito"].toDouble(), base * 12.5 / 100 * 5 / 100);
+    auto rec = db.selectOne(QStringLiteral("SELECT valor, liquido, valorpago FROM docreceber"));
+    QCOMPARE((**rec)["valor"].toDouble(), base);
+    QCOMPARE((**rec)["liquido"].toDouble(), paid);
+    QCOMPARE((**rec)["valorpago"].toDouble(), paid);
+    auto audit = db.selectOne(QStringLiteral("SELECT valor FROM rastro WHERE obs LIKE 'CRED.%'"));
+    QCOMPARE((**audit)["valor"].toDouble(), base);
 }
 
 QTEST_GUILESS_MAIN(TestStatementImport)
