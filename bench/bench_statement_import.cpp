@@ -72,11 +72,19 @@ void sqlScript(Db& db, const QList<StatementLine>& lines, const StatementImportR
                                    "historico, favorecido, valor, obs) VALUES (%1, CURTIME(), "
                                    "'BENCH', 'Retorno', 'I', 'Baixar QUALICORP', 0, 0, %2)")
                         .arg(today, origin)));
-    must(db.execRaw(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS grp, w")));
+    must(db.execRaw(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS grp, m, w")));
     must(db.execRaw(QStringLiteral(
         "CREATE TEMPORARY TABLE grp (PRIMARY KEY (codigo)) SELECT MIN(codigo) AS codigo, apolice, "
         "MIN(parcela) AS parcela, SUM(valor_base) AS base, SUM(valor_doc) AS paid FROM retorno "
         "GROUP BY apolice")));
+    // The first proposal of each key, then everything the writes need about it.
+    must(db.execRaw(QStringLiteral(
+        "CREATE TEMPORARY TABLE m (PRIMARY KEY (codigo)) SELECT g.codigo, (SELECT MIN(S.codigo) "
+        "FROM seguros S JOIN fornecedores V ON S.vendedor = V.codigo JOIN clientes C ON "
+        "S.seguradora = C.codigo JOIN produtos P ON S.produto = P.codigo JOIN seguros_clientes F "
+        "ON S.segurado = F.codigo WHERE S.administradora = %1 AND S.proposta = g.apolice) AS prop "
+        "FROM grp g WHERE g.parcela >= 1")
+                        .arg(adm)));
     must(db.execRaw(QStringLiteral(
         "CREATE TEMPORARY TABLE w (PRIMARY KEY (codigo)) "
         "SELECT g.codigo, g.apolice, g.parcela, g.base, g.paid, S.codigo AS prop, S.segurado, "
@@ -84,13 +92,9 @@ void sqlScript(Db& db, const QList<StatementLine>& lines, const StatementImportR
         "F.nome AS nomesegurado, PR.debencargos, "
         "EXISTS (SELECT 1 FROM conta_produtor L WHERE L.seguradora = S.seguradora AND "
         "L.producao = S.codigo AND L.parcelas = g.parcela) AS credited "
-        "FROM grp g JOIN seguros S ON S.codigo = (SELECT MIN(S2.codigo) FROM seguros S2 "
-        "JOIN fornecedores V2 ON S2.vendedor = V2.codigo JOIN clientes C2 ON S2.seguradora = "
-        "C2.codigo JOIN produtos P2 ON S2.produto = P2.codigo JOIN seguros_clientes F2 ON "
-        "S2.segurado = F2.codigo WHERE S2.administradora = %1 AND S2.proposta = g.apolice) "
+        "FROM m JOIN grp g ON g.codigo = m.codigo JOIN seguros S ON S.codigo = m.prop "
         "JOIN fornecedores V ON S.vendedor = V.codigo JOIN seguros_clientes F ON S.segurado = "
-        "F.codigo LEFT JOIN fornecedores PR ON PR.codigo = S.produtor WHERE g.parcela >= 1")
-                        .arg(adm)));
+        "F.codigo LEFT JOIN fornecedores PR ON PR.codigo = S.produtor")));
     // Credit and charge of each group, in that order.
     must(db.execRaw(QStringLiteral(
         "INSERT INTO conta_produtor (producao, data, parcelas, segurado, seguradora, vendedor, "
@@ -130,7 +134,7 @@ void sqlScript(Db& db, const QList<StatementLine>& lines, const StatementImportR
         "'NÃO LOC.' WHEN w.credited THEN 'JÁ CREDITADA' WHEN w.parcela = 1 THEN 'COM.GERADA' "
         "ELSE 'NÃO COMISSIONÁVEL' END")));
     must(db.commit());
-    must(db.execRaw(QStringLiteral("DROP TEMPORARY TABLE grp, w")));
+    must(db.execRaw(QStringLiteral("DROP TEMPORARY TABLE grp, m, w")));
 }
 
 } // namespace
@@ -186,10 +190,19 @@ int main(int argc, char* argv[])
         out << "no script database\n";
         return 1;
     }
+    // The fixed rows with key 0 are copied as they are.
+    must(sql->execRaw(QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_VALUE_ON_ZERO')")));
     for (const char* table : {"clientes", "adma", "fornecedores", "produtos", "seguros_clientes",
-                              "seguros", "conta_produtor"})
+                              "seguros", "conta_produtor"}) {
+        must(sql->execRaw(QStringLiteral("DELETE FROM bench_sql.%1").arg(QLatin1String(table))));
         must(sql->execRaw(QStringLiteral("INSERT INTO bench_sql.%1 SELECT * FROM bench.%1")
                               .arg(QLatin1String(table))));
+    }
+    must(sql->execRaw(QStringLiteral("SET SESSION sql_mode = '%1'").arg(QLatin1String(kSqlMode))));
+    // Statistics as in a database that has been in use, not right after a bulk load.
+    for (const char* table : {"seguros", "conta_produtor", "docreceber", "retorno", "rastro"})
+        for (Db* d : {&*db, &*sql})
+            must(d->execRaw(QStringLiteral("ANALYZE TABLE %1").arg(QLatin1String(table))));
     out << "fixture: " << proposals << " proposals, " << ledger << " ledger rows, twice: "
         << timer.elapsed() << " ms\n";
 

@@ -79,11 +79,12 @@ const char* kProposalColumns =
     "S.codigo, S.tipo, S.segurado, S.com1, S.com2, S.com3, S.com4, S.com5, S.com6, "
     "S.pagarvital, S.proposta, S.contrato, S.seguradora, S.vendedor, S.produtor, S.efetivacao, "
     "V.apelido, F.nome AS nomesegurado, PR.pagarvital AS prod_pagarvital, "
-    "PR.debencargos AS prod_debencargos, PR.estado AS prod_estado, C.taxaInd "
-    "FROM seguros S JOIN fornecedores V ON S.vendedor = V.codigo "
+    "PR.debencargos AS prod_debencargos, PR.estado AS prod_estado, C.taxaInd ";
+const char* kProposalJoins =
+    "JOIN fornecedores V ON S.vendedor = V.codigo "
     "JOIN clientes C ON S.seguradora = C.codigo JOIN produtos P ON S.produto = P.codigo "
     "JOIN seguros_clientes F ON S.segurado = F.codigo "
-    "LEFT JOIN fornecedores PR ON PR.codigo = S.produtor WHERE ";
+    "LEFT JOIN fornecedores PR ON PR.codigo = S.produtor ";
 
 /// A value written into SQL text. Statements of a chunk carry hundreds of rows, so values are
 /// escaped by the driver rather than bound one by one; null texts and dates stay NULL, as a
@@ -157,28 +158,113 @@ Proposal proposalFrom(const Row& r)
     return s;
 }
 
-/// The proposal of every group from `from` to `to` with one statement: each group keeps its own
-/// query (several proposals: the first one, always the same), and the server answers them all
-/// at once.
+/// Work tables of the import's connection: the keys of a chunk, and the receivables its groups
+/// replace. Their columns are copied from retorno and docreceber, so they compare as those do.
+class WorkTables
+{
+public:
+    explicit WorkTables(Db& db) : m_db(db) {}
+    ~WorkTables()
+    {
+        if (m_made)
+            (void)m_db.execRaw(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS arvo_import_keys, "
+                                              "arvo_import_receivables"));
+    }
+    WorkTables(const WorkTables&) = delete;
+    WorkTables& operator=(const WorkTables&) = delete;
+
+    Status make()
+    {
+        for (const char* sql :
+             {"DROP TEMPORARY TABLE IF EXISTS arvo_import_keys, arvo_import_receivables",
+              "CREATE TEMPORARY TABLE arvo_import_keys (PRIMARY KEY (g)) ENGINE=MEMORY "
+              "SELECT codigo AS g, apolice AS k FROM retorno WHERE 0",
+              "CREATE TEMPORARY TABLE arvo_import_receivables ENGINE=MEMORY "
+              "SELECT cliente AS c, parc AS n, doc AS kd, nf AS kn FROM docreceber WHERE 0"}) {
+            if (auto st = m_db.execRaw(QString::fromLatin1(sql)); !st)
+                return st;
+            m_made = true;
+        }
+        return {};
+    }
+
+private:
+    Db& m_db;
+    bool m_made = false;
+};
+
+/// Empties a work table and fills it with these rows.
+Status fillWorkTable(Db& db, const QString& table, const QStringList& rows)
+{
+    if (auto st = db.execRaw(QStringLiteral("DELETE FROM ") + table); !st)
+        return st;
+    if (rows.isEmpty())
+        return {};
+    return db.execRaw(QStringLiteral("INSERT INTO %1 VALUES ").arg(table) +
+                      rows.join(QLatin1Char(',')));
+}
+
+/// The proposal of every group from `from` to `to`, as each group's own query would find it
+/// (several proposals: the first one, always the same), with one join over the chunk's keys.
 Result<QList<std::optional<Proposal>>> findProposals(Run& run, const QList<Group>& groups,
                                                      qsizetype from, qsizetype to)
 {
     QList<std::optional<Proposal>> found(to - from);
+    QStringList keys;
     QStringList parts;
     for (qsizetype i = from; i < to; ++i) {
         if (groups[i].installment < 1)
             continue;
-        parts << QStringLiteral("(SELECT %1 AS g, ").arg(i - from) +
-                     QString::fromLatin1(kProposalColumns) + matchCondition(run, groups[i].key) +
-                     QStringLiteral(" ORDER BY S.codigo LIMIT 1)");
+        keys << QStringLiteral("(%1,%2)").arg(i - from).arg(lit(run.db, groups[i].key));
+        // A prefix cannot be joined on an index: that layout keeps a query per group, sent
+        // together.
+        if (run.req.layout.match == ProposalMatch::InsurerPrefix)
+            parts << QStringLiteral("(SELECT %1 AS g, ").arg(i - from) +
+                         QString::fromLatin1(kProposalColumns) + QStringLiteral("FROM seguros S ") +
+                         QString::fromLatin1(kProposalJoins) + QStringLiteral("WHERE ") +
+                         matchCondition(run, groups[i].key) +
+                         QStringLiteral(" ORDER BY S.codigo LIMIT 1)");
     }
-    if (parts.isEmpty())
+    if (keys.isEmpty())
         return found;
+    if (run.req.layout.match != ProposalMatch::InsurerPrefix) {
+        if (auto st = fillWorkTable(run.db, QStringLiteral("arvo_import_keys"), keys); !st)
+            return st.error();
+        QString filter;
+        QStringList columns{QStringLiteral("proposta")};
+        switch (run.req.layout.match) {
+        case ProposalMatch::AdministratorProposal:
+            filter = QStringLiteral("S.administradora = ") + QString::number(run.req.administrator);
+            break;
+        case ProposalMatch::InsurerContract:
+            filter = QStringLiteral("S.seguradora = ") + QString::number(run.req.insurer);
+            columns = {QStringLiteral("contrato")};
+            break;
+        case ProposalMatch::InsurerProposalOrContract:
+            filter = QStringLiteral("S.seguradora = ") + QString::number(run.req.insurer);
+            columns << QStringLiteral("contrato");
+            break;
+        case ProposalMatch::InsurerPrefix:
+        case ProposalMatch::AnyInsurerProposal:
+            filter = QStringLiteral("1");
+            break;
+        }
+        for (const QString& column : columns)
+            // The chunk's keys drive the join, whatever the statistics of seguros say.
+            parts << QStringLiteral("SELECT STRAIGHT_JOIN T.g, ") + QString::fromLatin1(kProposalColumns) +
+                         QStringLiteral("FROM arvo_import_keys T JOIN seguros S ON S.%1 = T.k ")
+                             .arg(column) +
+                         QString::fromLatin1(kProposalJoins) + QStringLiteral("WHERE ") + filter;
+    }
     auto rows = run.db.select(parts.join(QStringLiteral(" UNION ALL ")));
     if (!rows)
         return rows.error();
-    for (const Row& r : *rows)
-        found[r["g"].toInt()] = proposalFrom(r);
+    for (const Row& r : *rows) {
+        std::optional<Proposal>& slot = found[r["g"].toInt()];
+        const int code = r["codigo"].toInt();
+        if (!slot || code < slot->code)
+            slot = proposalFrom(r);
+    }
     return found;
 }
 
@@ -311,7 +397,8 @@ public:
             return {};
         auto rows = run.db.select(
             QStringLiteral("SELECT producao, parcelas, seguradora, repasse, historico = "
-                           "'Encargos de produção' AS is_charge FROM conta_produtor WHERE "
+                           "'Encargos de produção' AS is_charge FROM conta_produtor "
+                           "FORCE INDEX (ix_conta_produtor_producao) WHERE "
                            "producao IN (%1) AND parcelas IN (%2) FOR UPDATE")
                 .arg(join(codes), join(installments)));
         if (!rows)
@@ -457,7 +544,7 @@ Result<QList<std::optional<Row>>> findReceivables(Run& run, const QList<Group>& 
 struct ChunkPlan
 {
     QStringList ledgerRows;
-    QStringList receivableDeletes;
+    QStringList receivableDeletes; ///< rows of arvo_import_receivables
     QStringList receivableRows;
     QList<std::pair<Row, double>> settlements; ///< receivable found, amount paid
     QList<AuditEntry> audits;
@@ -598,7 +685,11 @@ GroupResult planGroup(const Run& run, const Group& g, const std::optional<Propos
         }
     }
     if (run.req.layout.mode == ReceivableMode::Replace) {
-        plan.receivableDeletes << receivableCondition(run, s, g);
+        const auto [doc, nf] = receivableColumns(run, s);
+        const QString k = lit(run.db, g.key);
+        plan.receivableDeletes << QStringLiteral("(%1,%2,%3,%4)").arg(
+            QString::number(s.insurer), QString::number(n), doc ? k : QStringLiteral("NULL"),
+            nf ? k : QStringLiteral("NULL"));
         plan.receivableRows << receivableValues(run, s, g);
         ++out.receivablesWritten;
     } else if (!receivable) {
@@ -676,10 +767,18 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
             return st.error();
     }
     if (!plan.receivableDeletes.isEmpty()) {
-        if (auto st = db.execRaw(QStringLiteral("DELETE FROM docreceber WHERE ") +
-                                 plan.receivableDeletes.join(QStringLiteral(" OR ")));
+        if (auto st = fillWorkTable(db, QStringLiteral("arvo_import_receivables"),
+                                    plan.receivableDeletes);
             !st)
             return st.error();
+        for (const char* column : {"doc", "nf"}) {
+            if (auto st = db.execRaw(QStringLiteral("DELETE D FROM arvo_import_receivables R STRAIGHT_JOIN "
+                                                    "docreceber D ON D.cliente = R.c AND D.%1 = "
+                                                    "R.k%2 AND D.parc = R.n")
+                                         .arg(QLatin1String(column), QString(QLatin1Char(column[0]))));
+                !st)
+                return st.error();
+        }
     }
     for (const auto& [receivable, paid] : plan.settlements) {
         if (auto st = settleReceivable(run, receivable, paid); !st)
@@ -896,6 +995,9 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
 
     ImportLock lock(db);
     if (auto st = lock.acquire(); !st)
+        return st.error();
+    WorkTables work(db);
+    if (auto st = work.make(); !st)
         return st.error();
 
     Run run{db, req, rules, fileName, fileName.left(50),
