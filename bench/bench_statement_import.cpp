@@ -2,6 +2,7 @@
 // end, imported once and then again; beside it, a plain set-based SQL script that makes the same
 // writes from the same lines, as the yardstick.
 // Run: build/bench/bench_statement_import [lines] [proposals] [ledger rows] [--durable]
+//      [--chunk groups]
 
 #include "commissions/StatementImport.h"
 #include "platform/db/PrivateServer.h"
@@ -145,6 +146,11 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     QStringList args = app.arguments().mid(1);
     const bool durable = args.removeAll(QStringLiteral("--durable")) > 0;
+    int chunk = 0;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--chunk")); at >= 0 && at + 1 < args.size()) {
+        chunk = args[at + 1].toInt();
+        args.remove(at, 2);
+    }
     const int lines = args.size() > 0 ? args[0].toInt() : 20000;
     const int proposals = args.size() > 1 ? args[1].toInt() : 100000;
     const int ledger = args.size() > 2 ? args[2].toInt() : 200000;
@@ -231,6 +237,7 @@ int main(int argc, char* argv[])
     req.administrator = 3;
     req.user = QStringLiteral("BENCH");
     req.encInd = 5;
+    req.chunkGroups = chunk;
 
     timer.restart();
     auto sheet = readSheet(path);
