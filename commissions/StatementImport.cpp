@@ -3,6 +3,7 @@
 #include "core/Audit.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QTime>
 
 #include <algorithm>
@@ -74,15 +75,30 @@ struct Run
     QString time;
 };
 
-const char* kProposalSelect =
-    "SELECT S.codigo, S.tipo, S.segurado, S.com1, S.com2, S.com3, S.com4, S.com5, S.com6, "
+const char* kProposalColumns =
+    "S.codigo, S.tipo, S.segurado, S.com1, S.com2, S.com3, S.com4, S.com5, S.com6, "
     "S.pagarvital, S.proposta, S.contrato, S.seguradora, S.vendedor, S.produtor, S.efetivacao, "
     "V.apelido, F.nome AS nomesegurado, PR.pagarvital AS prod_pagarvital, "
-    "PR.debencargos AS prod_debencargos, PR.estado AS prod_estado, C.taxaInd "
-    "FROM seguros S JOIN fornecedores V ON S.vendedor = V.codigo "
+    "PR.debencargos AS prod_debencargos, PR.estado AS prod_estado, C.taxaInd ";
+const char* kProposalJoins =
+    "JOIN fornecedores V ON S.vendedor = V.codigo "
     "JOIN clientes C ON S.seguradora = C.codigo JOIN produtos P ON S.produto = P.codigo "
     "JOIN seguros_clientes F ON S.segurado = F.codigo "
-    "LEFT JOIN fornecedores PR ON PR.codigo = S.produtor WHERE ";
+    "LEFT JOIN fornecedores PR ON PR.codigo = S.produtor ";
+
+/// A value written into SQL text. Statements of a chunk carry hundreds of rows, so values are
+/// escaped by the driver rather than bound one by one; null texts and dates stay NULL, as a
+/// bound value would.
+QString lit(const Db& db, const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QStringLiteral("NULL");
+    if (value.typeId() == QMetaType::QDate && !value.toDate().isValid())
+        return QStringLiteral("NULL");
+    return db.quote(value);
+}
 
 QString likePrefix(const QString& key)
 {
@@ -93,47 +109,39 @@ QString likePrefix(const QString& key)
     return k + QLatin1Char('%');
 }
 
-Result<std::optional<Proposal>> findProposal(Run& run, const Group& g)
+/// The layout's proposal condition for one statement key.
+QString matchCondition(const Run& run, const QString& key)
 {
-    QString where;
-    Params p{{QStringLiteral("k"), g.key}};
+    const QString k = lit(run.db, key);
+    const QString insurer = QString::number(run.req.insurer);
     switch (run.req.layout.match) {
     case ProposalMatch::AdministratorProposal:
-        where = QStringLiteral("S.administradora = :a AND S.proposta = :k");
-        p.insert(QStringLiteral("a"), run.req.administrator);
-        break;
+        return QStringLiteral("S.administradora = %1 AND S.proposta = %2")
+            .arg(QString::number(run.req.administrator), k);
     case ProposalMatch::InsurerContract:
-        where = QStringLiteral("S.seguradora = :c AND S.contrato = :k");
-        p.insert(QStringLiteral("c"), run.req.insurer);
-        break;
+        return QStringLiteral("S.seguradora = %1 AND S.contrato = %2").arg(insurer, k);
     case ProposalMatch::InsurerProposalOrContract:
-        where = QStringLiteral("S.seguradora = :c AND (S.proposta = :k OR S.contrato = :k)");
-        p.insert(QStringLiteral("c"), run.req.insurer);
-        break;
-    case ProposalMatch::InsurerPrefix:
-        where = QStringLiteral("S.seguradora = :c AND (S.proposta LIKE :k OR S.contrato LIKE :k)");
-        p.insert(QStringLiteral("c"), run.req.insurer);
-        p.insert(QStringLiteral("k"), likePrefix(g.key));
-        break;
-    case ProposalMatch::AnyInsurerProposal:
-        where = QStringLiteral("S.proposta = :k");
-        break;
+        return QStringLiteral("S.seguradora = %1 AND (S.proposta = %2 OR S.contrato = %2)")
+            .arg(insurer, k);
+    case ProposalMatch::InsurerPrefix: {
+        const QString p = lit(run.db, likePrefix(key));
+        return QStringLiteral("S.seguradora = %1 AND (S.proposta LIKE %2 OR S.contrato LIKE %2)")
+            .arg(insurer, p);
     }
-    // Several proposals: the first one is used, always the same.
-    auto row = run.db.selectOne(QString::fromLatin1(kProposalSelect) + where +
-                                    QStringLiteral(" ORDER BY S.codigo LIMIT 1"),
-                                p);
-    if (!row)
-        return row.error();
-    if (!row->has_value())
-        return std::optional<Proposal>();
-    const Row& r = **row;
+    case ProposalMatch::AnyInsurerProposal:
+        return QStringLiteral("S.proposta = ") + k;
+    }
+    return QStringLiteral("S.proposta = ") + k;
+}
+
+Proposal proposalFrom(const Row& r)
+{
     Proposal s;
     s.code = r["codigo"].toInt();
     s.tipo = r["tipo"].toString();
     s.insured = r["segurado"].toInt();
     for (int i = 0; i < 6; ++i)
-        s.com[i] = r.value(3 + i).toDouble();
+        s.com[i] = r[QStringLiteral("com%1").arg(i + 1)].toDouble();
     s.pagarvital = r["pagarvital"].toInt();
     s.number = r["proposta"].toString();
     s.contract = r["contrato"].toString();
@@ -147,7 +155,117 @@ Result<std::optional<Proposal>> findProposal(Run& run, const Group& g)
     s.producerDebencargos = r["prod_debencargos"].toInt();
     s.producerState = r["prod_estado"].toString();
     s.insurerTaxaInd = r["taxaInd"].toDouble();
-    return std::optional<Proposal>(s);
+    return s;
+}
+
+/// Work tables of the import's connection: the keys of a chunk, and the receivables its groups
+/// replace. Their columns are copied from retorno and docreceber, so they compare as those do.
+class WorkTables
+{
+public:
+    explicit WorkTables(Db& db) : m_db(db) {}
+    ~WorkTables()
+    {
+        if (m_made)
+            (void)m_db.execRaw(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS arvo_import_keys, "
+                                              "arvo_import_receivables"));
+    }
+    WorkTables(const WorkTables&) = delete;
+    WorkTables& operator=(const WorkTables&) = delete;
+
+    Status make()
+    {
+        for (const char* sql :
+             {"DROP TEMPORARY TABLE IF EXISTS arvo_import_keys, arvo_import_receivables",
+              "CREATE TEMPORARY TABLE arvo_import_keys (PRIMARY KEY (g)) ENGINE=MEMORY "
+              "SELECT codigo AS g, apolice AS k FROM retorno WHERE 0",
+              "CREATE TEMPORARY TABLE arvo_import_receivables ENGINE=MEMORY "
+              "SELECT cliente AS c, parc AS n, doc AS kd, nf AS kn FROM docreceber WHERE 0"}) {
+            if (auto st = m_db.execRaw(QString::fromLatin1(sql)); !st)
+                return st;
+            m_made = true;
+        }
+        return {};
+    }
+
+private:
+    Db& m_db;
+    bool m_made = false;
+};
+
+/// Empties a work table and fills it with these rows.
+Status fillWorkTable(Db& db, const QString& table, const QStringList& rows)
+{
+    if (auto st = db.execRaw(QStringLiteral("DELETE FROM ") + table); !st)
+        return st;
+    if (rows.isEmpty())
+        return {};
+    return db.execRaw(QStringLiteral("INSERT INTO %1 VALUES ").arg(table) +
+                      rows.join(QLatin1Char(',')));
+}
+
+/// The proposal of every group from `from` to `to`, as each group's own query would find it
+/// (several proposals: the first one, always the same), with one join over the chunk's keys.
+Result<QList<std::optional<Proposal>>> findProposals(Run& run, const QList<Group>& groups,
+                                                     qsizetype from, qsizetype to)
+{
+    QList<std::optional<Proposal>> found(to - from);
+    QStringList keys;
+    QStringList parts;
+    for (qsizetype i = from; i < to; ++i) {
+        if (groups[i].installment < 1)
+            continue;
+        keys << QStringLiteral("(%1,%2)").arg(i - from).arg(lit(run.db, groups[i].key));
+        // A prefix cannot be joined on an index: that layout keeps a query per group, sent
+        // together.
+        if (run.req.layout.match == ProposalMatch::InsurerPrefix)
+            parts << QStringLiteral("(SELECT %1 AS g, ").arg(i - from) +
+                         QString::fromLatin1(kProposalColumns) + QStringLiteral("FROM seguros S ") +
+                         QString::fromLatin1(kProposalJoins) + QStringLiteral("WHERE ") +
+                         matchCondition(run, groups[i].key) +
+                         QStringLiteral(" ORDER BY S.codigo LIMIT 1)");
+    }
+    if (keys.isEmpty())
+        return found;
+    if (run.req.layout.match != ProposalMatch::InsurerPrefix) {
+        if (auto st = fillWorkTable(run.db, QStringLiteral("arvo_import_keys"), keys); !st)
+            return st.error();
+        QString filter;
+        QStringList columns{QStringLiteral("proposta")};
+        switch (run.req.layout.match) {
+        case ProposalMatch::AdministratorProposal:
+            filter = QStringLiteral("S.administradora = ") + QString::number(run.req.administrator);
+            break;
+        case ProposalMatch::InsurerContract:
+            filter = QStringLiteral("S.seguradora = ") + QString::number(run.req.insurer);
+            columns = {QStringLiteral("contrato")};
+            break;
+        case ProposalMatch::InsurerProposalOrContract:
+            filter = QStringLiteral("S.seguradora = ") + QString::number(run.req.insurer);
+            columns << QStringLiteral("contrato");
+            break;
+        case ProposalMatch::InsurerPrefix:
+        case ProposalMatch::AnyInsurerProposal:
+            filter = QStringLiteral("1");
+            break;
+        }
+        for (const QString& column : columns)
+            // The chunk's keys drive the join, whatever the statistics of seguros say.
+            parts << QStringLiteral("SELECT STRAIGHT_JOIN T.g, ") + QString::fromLatin1(kProposalColumns) +
+                         QStringLiteral("FROM arvo_import_keys T JOIN seguros S ON S.%1 = T.k ")
+                             .arg(column) +
+                         QString::fromLatin1(kProposalJoins) + QStringLiteral("WHERE ") + filter;
+    }
+    auto rows = run.db.select(parts.join(QStringLiteral(" UNION ALL ")));
+    if (!rows)
+        return rows.error();
+    for (const Row& r : *rows) {
+        std::optional<Proposal>& slot = found[r["g"].toInt()];
+        const int code = r["codigo"].toInt();
+        if (!slot || code < slot->code)
+            slot = proposalFrom(r);
+    }
+    return found;
 }
 
 /// The proposal's rate for installment n; nothing above 6, which has no rate column.
@@ -242,50 +360,249 @@ std::optional<Credit> eligibleCredit(const Run& run, const Proposal& s, const Gr
     return std::nullopt;
 }
 
-Result<bool> ledgerHas(Run& run, const QString& extra, const Params& params)
+/// A conta_produtor row as far as the import's checks look at it.
+struct LedgerKey
 {
-    auto v = run.db.scalar(QStringLiteral("SELECT COUNT(*) FROM conta_produtor WHERE producao = :p "
-                                          "AND parcelas = :n") +
-                               extra,
-                           params);
-    if (!v)
-        return v.error();
-    return v->toInt() > 0;
+    int producao = 0;
+    int parcelas = 0;
+    std::optional<int> seguradora;
+    std::optional<int> repasse;
+    bool charge = false; ///< historico is the production charge's
+};
+
+std::optional<int> intOrNothing(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional<int>(v.toInt());
 }
 
-Status insertLedger(Run& run, const Proposal& s, int n, int seller, int repasse, double rate,
-                    double premio, std::optional<double> credit, std::optional<double> debit,
-                    double discount, const QString& historico, bool withOrigin)
+/// The ledger rows of a chunk's proposals as the chunk began, plus the rows the chunk writes as
+/// it goes: each group sees the credits of the groups before it, as if each had committed alone.
+class LedgerView
 {
-    auto st = run.db.exec(
-        QStringLiteral("INSERT INTO conta_produtor (producao, data, parcelas, segurado, seguradora, "
-                       "vendedor, corretora, repasse, comissao, premio, credito, debito, desconto, "
-                       "taxa, historico, apolice, proposta, docorigem) VALUES (:p, :d, :n, :s, :c, "
-                       ":v, :co, :r, :rate, :pr, :cr, :de, :ds, 0, :h, :a, :pp, :o)"),
-        {{QStringLiteral("p"), s.code},
-         {QStringLiteral("d"), run.today},
-         {QStringLiteral("n"), n},
-         {QStringLiteral("s"), s.insured},
-         {QStringLiteral("c"), s.insurer},
-         {QStringLiteral("v"), seller},
-         {QStringLiteral("co"), run.req.company},
-         {QStringLiteral("r"), repasse},
-         {QStringLiteral("rate"), rate},
-         {QStringLiteral("pr"), premio},
-         {QStringLiteral("cr"), credit ? QVariant(*credit) : QVariant()},
-         {QStringLiteral("de"), debit ? QVariant(*debit) : QVariant()},
-         {QStringLiteral("ds"), credit ? QVariant(discount) : QVariant()},
-         {QStringLiteral("h"), historico.left(50)},
-         {QStringLiteral("a"), s.contract.left(15)},
-         {QStringLiteral("pp"), s.number.left(15)},
-         {QStringLiteral("o"), withOrigin ? QVariant(run.origin) : QVariant()}});
-    if (!st)
-        return st.error();
-    return {};
+public:
+    /// Reads the rows of these proposals and installments with a locking read, so that a credit
+    /// another seat is writing for them is waited for and seen before ours is decided.
+    Status load(Run& run, const QList<Group>& groups, qsizetype from,
+                const QList<std::optional<Proposal>>& proposals)
+    {
+        QSet<int> codes;
+        QSet<int> installments;
+        for (qsizetype i = 0; i < proposals.size(); ++i) {
+            if (!proposals[i])
+                continue;
+            codes.insert(proposals[i]->code);
+            installments.insert(groups[from + i].installment);
+        }
+        if (codes.isEmpty())
+            return {};
+        auto rows = run.db.select(
+            QStringLiteral("SELECT producao, parcelas, seguradora, repasse, historico = "
+                           "'Encargos de produção' AS is_charge FROM conta_produtor "
+                           "FORCE INDEX (ix_conta_produtor_producao) WHERE "
+                           "producao IN (%1) AND parcelas IN (%2) FOR UPDATE")
+                .arg(join(codes), join(installments)));
+        if (!rows)
+            return rows.error();
+        for (const Row& r : *rows)
+            add({r.value(0).toInt(), r.value(1).toInt(), intOrNothing(r.value(2)),
+                 intOrNothing(r.value(3)), r.value(4).toInt() == 1});
+        return {};
+    }
+
+    /// Whether a row of this proposal and installment exists with these values where given.
+    bool has(int producao, int parcelas, std::optional<int> seguradora, std::optional<int> repasse,
+             bool charge) const
+    {
+        for (auto it = m_rows.constFind(id(producao, parcelas)); it != m_rows.cend() &&
+                                                                   it.key() == id(producao, parcelas);
+             ++it) {
+            const LedgerKey& k = *it;
+            if (seguradora && k.seguradora != seguradora)
+                continue;
+            if (repasse && k.repasse != repasse)
+                continue;
+            if (charge && !k.charge)
+                continue;
+            return true;
+        }
+        return false;
+    }
+
+    void add(const LedgerKey& k) { m_rows.insert(id(k.producao, k.parcelas), k); }
+
+private:
+    static qint64 id(int producao, int parcelas)
+    {
+        return (qint64(producao) << 32) | quint32(parcelas);
+    }
+    static QString join(const QSet<int>& values)
+    {
+        QStringList list;
+        for (int v : values)
+            list << QString::number(v);
+        return list.join(QLatin1Char(','));
+    }
+
+    QMultiHash<qint64, LedgerKey> m_rows;
+};
+
+/// Which receivable columns the layout compares the statement key with: doc, nf.
+std::pair<bool, bool> receivableColumns(const Run& run, const Proposal& s)
+{
+    switch (run.req.layout.receivableKey) {
+    case ReceivableKey::Doc:
+        return {true, false};
+    case ReceivableKey::Nf:
+        return {false, true};
+    case ReceivableKey::DocOrNf:
+        return {true, true};
+    case ReceivableKey::NfForPmeElseDoc:
+        return s.tipo == QLatin1String("01") ? std::pair{false, true} : std::pair{true, false};
+    }
+    return {true, false};
 }
 
-Status audit(Run& run, const QString& operation, const QString& routine, const QString& history,
-             int beneficiary, double value, const QString& obs)
+/// The group's receivable, on docreceber's own columns: insurer, the layout's key columns and
+/// installment. Written as one alternative per key column so that each can use its index.
+QString receivableCondition(const Run& run, const Proposal& s, const Group& g)
+{
+    const auto [doc, nf] = receivableColumns(run, s);
+    const QString head = QStringLiteral("(cliente = %1 AND parc = %2 AND ")
+                             .arg(QString::number(s.insurer), QString::number(g.installment));
+    const QString k = lit(run.db, g.key);
+    QStringList alternatives;
+    if (doc)
+        alternatives << head + QStringLiteral("doc = ") + k + QLatin1Char(')');
+    if (nf)
+        alternatives << head + QStringLiteral("nf = ") + k + QLatin1Char(')');
+    return alternatives.join(QStringLiteral(" OR "));
+}
+
+/// A text compared more loosely than the server does (case, accents and trailing blanks
+/// ignored), so a possible match is never missed.
+QString loose(const QString& text)
+{
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_KD)) {
+        if (!c.isMark())
+            out += c;
+    }
+    while (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out.toCaseFolded();
+}
+
+/// Where a chunk must end so that no group's receivable could be one an earlier group of the
+/// same chunk writes: those groups are left to the next chunk, which sees that write.
+qsizetype chunkEnd(const Run& run, const QList<Group>& groups, qsizetype from,
+                   const QList<std::optional<Proposal>>& proposals)
+{
+    QSet<QString> written;
+    for (qsizetype i = 0; i < proposals.size(); ++i) {
+        if (!proposals[i])
+            continue;
+        const Proposal& s = *proposals[i];
+        const Group& g = groups[from + i];
+        const QString at = QStringLiteral("%1|%2|").arg(s.insurer).arg(g.installment);
+        const auto [doc, nf] = receivableColumns(run, s);
+        const QString k = loose(g.key);
+        if ((doc && written.contains(at + QStringLiteral("D") + k)) ||
+            (nf && written.contains(at + QStringLiteral("N") + k)))
+            return from + i;
+        written.insert(at + QStringLiteral("D") + loose(s.number.left(20)));
+        written.insert(at + QStringLiteral("N") + loose(g.key.left(20)));
+    }
+    return from + proposals.size();
+}
+
+/// The first receivable of each group, for the layouts that settle the one they find.
+Result<QList<std::optional<Row>>> findReceivables(Run& run, const QList<Group>& groups,
+                                                  qsizetype from,
+                                                  const QList<std::optional<Proposal>>& proposals)
+{
+    QList<std::optional<Row>> found(proposals.size());
+    QStringList parts;
+    for (qsizetype i = 0; i < proposals.size(); ++i) {
+        if (!proposals[i])
+            continue;
+        parts << QStringLiteral("(SELECT %1 AS g, cod, cliente, liquido FROM docreceber WHERE ")
+                         .arg(i) +
+                     receivableCondition(run, *proposals[i], groups[from + i]) +
+                     QStringLiteral(" ORDER BY cod LIMIT 1)");
+    }
+    if (parts.isEmpty())
+        return found;
+    auto rows = run.db.select(parts.join(QStringLiteral(" UNION ALL ")));
+    if (!rows)
+        return rows.error();
+    for (const Row& r : *rows)
+        found[r["g"].toInt()] = r;
+    return found;
+}
+
+/// Everything a chunk writes, in the order one group after the other would have written it.
+struct ChunkPlan
+{
+    QStringList ledgerRows;
+    QStringList receivableDeletes; ///< rows of arvo_import_receivables
+    QStringList receivableRows;
+    QList<std::pair<Row, double>> settlements; ///< receivable found, amount paid
+    QList<AuditEntry> audits;
+    QMap<QString, QStringList> retornoByMarker;
+    QList<GroupResult> results;
+};
+
+QString ledgerValues(const Run& run, const Proposal& s, int n, int seller, int repasse, double rate,
+                     double premio, std::optional<double> credit, std::optional<double> debit,
+                     double discount, const QString& historico, bool withOrigin)
+{
+    const Db& db = run.db;
+    const QStringList v{
+        QString::number(s.code),
+        lit(db, run.today),
+        QString::number(n),
+        QString::number(s.insured),
+        QString::number(s.insurer),
+        QString::number(seller),
+        QString::number(run.req.company),
+        QString::number(repasse),
+        lit(db, rate),
+        lit(db, premio),
+        credit ? lit(db, *credit) : QStringLiteral("NULL"),
+        debit ? lit(db, *debit) : QStringLiteral("NULL"),
+        credit ? lit(db, discount) : QStringLiteral("NULL"),
+        QStringLiteral("0"),
+        lit(db, historico.left(50)),
+        lit(db, s.contract.left(15)),
+        lit(db, s.number.left(15)),
+        withOrigin ? lit(db, run.origin) : QStringLiteral("NULL")};
+    return QLatin1Char('(') + v.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString receivableValues(const Run& run, const Proposal& s, const Group& g)
+{
+    const Db& db = run.db;
+    const QString date = lit(db, g.paymentDate);
+    const QStringList v{QString::number(s.insurer),
+                        QString::number(run.req.company),
+                        QStringLiteral("'OU'"),
+                        lit(db, s.number.left(20)),
+                        date,
+                        date,
+                        date,
+                        lit(db, g.base),
+                        lit(db, g.paid),
+                        lit(db, g.paid),
+                        lit(db, g.key.left(20)),
+                        run.req.account.isEmpty() ? QStringLiteral("NULL") : lit(db, run.req.account),
+                        QString::number(g.installment),
+                        lit(db, run.origin),
+                        QString::number(s.code)};
+    return QLatin1Char('(') + v.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+AuditEntry auditEntry(const Run& run, const QString& operation, const QString& routine,
+                      const QString& history, int beneficiary, double value, const QString& obs)
 {
     AuditEntry e;
     e.stamp = AuditStamp{run.today, run.time};
@@ -296,7 +613,7 @@ Status audit(Run& run, const QString& operation, const QString& routine, const Q
     e.favorecido = beneficiary;
     e.valor = value;
     e.obs = obs;
-    return writeAudit(run.db, e, AuditWay::DirectInsert);
+    return e;
 }
 
 QString parcText(const Proposal& s, int n)
@@ -304,208 +621,252 @@ QString parcText(const Proposal& s, int n)
     return s.sellerNick + QStringLiteral(" - Parc. ") + QString::number(n);
 }
 
-/// The production charge on a credit just written, where the producer bears one.
-Status writeCharge(Run& run, const Proposal& s, int n, double credit, GroupResult& out)
-{
-    const double p = s.tipo == QLatin1String("01") ? run.req.encPme : run.req.encInd;
-    if (p <= 0 || s.producerDebencargos <= 0)
-        return {};
-    auto has = ledgerHas(run, QStringLiteral(" AND seguradora = :c AND historico = :h"),
-                         {{QStringLiteral("p"), s.code},
-                          {QStringLiteral("n"), n},
-                          {QStringLiteral("c"), s.insurer},
-                          {QStringLiteral("h"), QStringLiteral("Encargos de produção")}});
-    if (!has)
-        return has.error();
-    if (*has)
-        return {};
-    const double debit = credit * p / 100;
-    if (auto st = insertLedger(run, s, n, s.seller, s.producer, p, credit, std::nullopt, debit, 0,
-                               QStringLiteral("Encargos de produção"), false);
-        !st)
-        return st;
-    ++out.charges;
-    return audit(run, QStringLiteral("I"), QStringLiteral("CONTA_PRODUTOR"), parcText(s, n), 0,
-                 debit, QStringLiteral("DEB. - ") + s.insuredName);
-}
-
-Status writeSupervisorCredit(Run& run, const Proposal& s, const Group& g, GroupResult& out)
-{
-    const int n = g.installment;
-    if (n <= 1 || run.rules.geapSupervisorExcludedStates.contains(s.producerState))
-        return {};
-    const int sup = run.rules.geapSupervisor;
-    auto has = ledgerHas(run, QStringLiteral(" AND seguradora = :c AND repasse = :r"),
-                         {{QStringLiteral("p"), s.code},
-                          {QStringLiteral("n"), n},
-                          {QStringLiteral("c"), s.insurer},
-                          {QStringLiteral("r"), sup}});
-    if (!has)
-        return has.error();
-    if (*has)
-        return {};
-    const double rate = n == 2 ? 30 : 2;
-    const double credit = g.base * rate / 100;
-    if (auto st = insertLedger(run, s, n, sup, sup, rate, g.base, credit, std::nullopt, 0,
-                               QStringLiteral("Pgto Com. Parc. ") + QString::number(n), true);
-        !st)
-        return st;
-    ++out.credits;
-    return audit(run, QStringLiteral("I"), QStringLiteral("CONTA_PRODUTOR"), parcText(s, n), 0,
-                 g.base, QStringLiteral("CRED. SUP. - ") + s.insuredName.left(50));
-}
-
-/// The receivable condition of the layout, on docreceber's own columns.
-QString receivableCondition(const Run& run, const Proposal& s)
-{
-    switch (run.req.layout.receivableKey) {
-    case ReceivableKey::Doc:
-        return QStringLiteral("doc = :k");
-    case ReceivableKey::Nf:
-        return QStringLiteral("nf = :k");
-    case ReceivableKey::DocOrNf:
-        return QStringLiteral("(doc = :k OR nf = :k)");
-    case ReceivableKey::NfForPmeElseDoc:
-        return s.tipo == QLatin1String("01") ? QStringLiteral("nf = :k") : QStringLiteral("doc = :k");
-    }
-    return QStringLiteral("doc = :k");
-}
-
-Status insertSettledReceivable(Run& run, const Proposal& s, const Group& g)
-{
-    auto st = run.db.exec(
-        QStringLiteral("INSERT INTO docreceber (cliente, empresa, tipo, doc, emissao, vencto, pgto, "
-                       "valor, liquido, valorpago, nf, conta, parc, docorigem, producao) VALUES "
-                       "(:c, :e, 'OU', :doc, :d, :d, :d, :v, :l, :l, :nf, :conta, :n, :o, :p)"),
-        {{QStringLiteral("c"), s.insurer},
-         {QStringLiteral("e"), run.req.company},
-         {QStringLiteral("doc"), s.number.left(20)},
-         {QStringLiteral("d"), g.paymentDate},
-         {QStringLiteral("v"), g.base},
-         {QStringLiteral("l"), g.paid},
-         {QStringLiteral("nf"), g.key.left(20)},
-         {QStringLiteral("conta"), run.req.account.isEmpty() ? QVariant() : QVariant(run.req.account)},
-         {QStringLiteral("n"), g.installment},
-         {QStringLiteral("o"), run.origin},
-         {QStringLiteral("p"), s.code}});
-    if (!st)
-        return st.error();
-    return {};
-}
-
-Status writeReceivable(Run& run, const Proposal& s, const Group& g, GroupResult& out)
-{
-    const Params keyParams{{QStringLiteral("c"), s.insurer},
-                           {QStringLiteral("k"), g.key},
-                           {QStringLiteral("n"), g.installment}};
-    const QString where = QStringLiteral(" WHERE cliente = :c AND ") + receivableCondition(run, s) +
-                          QStringLiteral(" AND parc = :n");
-    if (run.req.layout.mode == ReceivableMode::Replace) {
-        auto del = run.db.exec(QStringLiteral("DELETE FROM docreceber") + where, keyParams);
-        if (!del)
-            return del.error();
-        if (auto st = insertSettledReceivable(run, s, g); !st)
-            return st;
-        ++out.receivablesWritten;
-        return {};
-    }
-    auto found = run.db.selectOne(QStringLiteral("SELECT cod, cliente, liquido FROM docreceber") +
-                                      where + QStringLiteral(" ORDER BY cod LIMIT 1"),
-                                  keyParams);
-    if (!found)
-        return found.error();
-    if (!found->has_value()) {
-        if (auto st = insertSettledReceivable(run, s, g); !st)
-            return st;
-        ++out.receivablesWritten;
-        return {};
-    }
-    const Row& r = **found;
-    const QString pgto = g.paymentDate.isValid() ? g.paymentDate.toString(QStringLiteral("yyyy/MM/dd"))
-                                                 : QStringLiteral("0000/00/00");
-    if (auto st = run.db.call(QStringLiteral("sp_a_bxdocreceber"),
-                              {QStringLiteral("d_cod"), QStringLiteral("d_conta"),
-                               QStringLiteral("d_pgto"), QStringLiteral("d_valorpago"),
-                               QStringLiteral("d_liquido"), QStringLiteral("d_docorigem")},
-                              {{QStringLiteral("d_cod"), r["cod"]},
-                               {QStringLiteral("d_conta"), run.req.account.isEmpty()
-                                                               ? QVariant()
-                                                               : QVariant(run.req.account)},
-                               {QStringLiteral("d_pgto"), pgto},
-                               {QStringLiteral("d_valorpago"), g.paid},
-                               {QStringLiteral("d_liquido"), r["liquido"]},
-                               {QStringLiteral("d_docorigem"), run.origin}});
-        !st)
-        return st;
-    ++out.receivablesSettled;
-    return audit(run, QStringLiteral("B"), QStringLiteral("DOC. RECEBER"),
-                 QStringLiteral("A: ") + g.key + QStringLiteral(" - Parc. ") +
-                     QString::number(g.installment),
-                 r["cliente"].toInt(), g.paid, QStringLiteral("BAIXA AUTOMÁTICA"));
-}
-
-Result<GroupResult> processGroup(Run& run, const Group& g)
+/// Decides one group against the ledger as it stands and adds its writes to the plan.
+GroupResult planGroup(const Run& run, const Group& g, const std::optional<Proposal>& found,
+                      const std::optional<Row>& receivable, LedgerView& ledger, ChunkPlan& plan)
 {
     GroupResult out;
     if (g.installment < 1) {
         out.marker = kNoCommission;
+        return out;
+    }
+    if (!found) {
+        out.marker = kNotFound;
+        return out;
+    }
+    const Proposal& s = *found;
+    const int n = g.installment;
+    const QString routine = QStringLiteral("CONTA_PRODUTOR");
+    const QString historico = QStringLiteral("Pgto Com. Parc. ") + QString::number(n);
+    const bool has = ledger.has(s.code, n,
+                                run.req.layout.creditCheckByInsurer ? std::optional<int>(s.insurer)
+                                                                    : std::nullopt,
+                                std::nullopt, false);
+    const auto credit = has ? std::nullopt : eligibleCredit(run, s, g);
+    if (has) {
+        out.marker = kAlreadyCredited;
+    } else if (!credit) {
+        out.marker = kNotCommissionable;
     } else {
-        auto found = findProposal(run, g);
+        plan.ledgerRows << ledgerValues(run, s, n, s.seller, s.producer, credit->rate, credit->premio,
+                                        credit->amount, std::nullopt, credit->discount, historico,
+                                        true);
+        ledger.add({s.code, n, s.insurer, s.producer, false});
+        ++out.credits;
+        // The production charge on the credit just written, where the producer bears one.
+        const double p = s.tipo == QLatin1String("01") ? run.req.encPme : run.req.encInd;
+        if (p > 0 && s.producerDebencargos > 0 && !ledger.has(s.code, n, s.insurer, std::nullopt, true)) {
+            const double debit = credit->amount * p / 100;
+            plan.ledgerRows << ledgerValues(run, s, n, s.seller, s.producer, p, credit->amount,
+                                            std::nullopt, debit, 0,
+                                            QStringLiteral("Encargos de produção"), false);
+            ledger.add({s.code, n, s.insurer, s.producer, true});
+            ++out.charges;
+            plan.audits << auditEntry(run, QStringLiteral("I"), routine, parcText(s, n), 0, debit,
+                                      QStringLiteral("DEB. - ") + s.insuredName);
+        }
+        plan.audits << auditEntry(run, QStringLiteral("I"), routine, parcText(s, n), 0,
+                                  credit->auditValue,
+                                  QStringLiteral("CRED. - ") + s.insuredName.left(50));
+        out.marker = kCommissionWritten;
+    }
+    if (run.req.layout.id == LayoutId::Geap) {
+        const int sup = run.rules.geapSupervisor;
+        if (n > 1 && !run.rules.geapSupervisorExcludedStates.contains(s.producerState) &&
+            !ledger.has(s.code, n, s.insurer, sup, false)) {
+            const double rate = n == 2 ? 30 : 2;
+            plan.ledgerRows << ledgerValues(run, s, n, sup, sup, rate, g.base, g.base * rate / 100,
+                                            std::nullopt, 0, historico, true);
+            ledger.add({s.code, n, s.insurer, sup, false});
+            ++out.credits;
+            plan.audits << auditEntry(run, QStringLiteral("I"), routine, parcText(s, n), 0, g.base,
+                                      QStringLiteral("CRED. SUP. - ") + s.insuredName.left(50));
+            out.marker = kCommissionWritten;
+        }
+    }
+    if (run.req.layout.mode == ReceivableMode::Replace) {
+        const auto [doc, nf] = receivableColumns(run, s);
+        const QString k = lit(run.db, g.key);
+        plan.receivableDeletes << QStringLiteral("(%1,%2,%3,%4)").arg(
+            QString::number(s.insurer), QString::number(n), doc ? k : QStringLiteral("NULL"),
+            nf ? k : QStringLiteral("NULL"));
+        plan.receivableRows << receivableValues(run, s, g);
+        ++out.receivablesWritten;
+    } else if (!receivable) {
+        plan.receivableRows << receivableValues(run, s, g);
+        ++out.receivablesWritten;
+    } else {
+        plan.settlements << std::pair{*receivable, g.paid};
+        ++out.receivablesSettled;
+        plan.audits << auditEntry(run, QStringLiteral("B"), QStringLiteral("DOC. RECEBER"),
+                                  QStringLiteral("A: ") + g.key + QStringLiteral(" - Parc. ") +
+                                      QString::number(n),
+                                  (*receivable)["cliente"].toInt(), g.paid,
+                                  QStringLiteral("BAIXA AUTOMÁTICA"));
+    }
+    return out;
+}
+
+Status settleReceivable(Run& run, const Row& r, double paid)
+{
+    const QDate& date = run.req.paymentDate;
+    const QString pgto = date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd"))
+                                        : QStringLiteral("0000/00/00");
+    return run.db.call(QStringLiteral("sp_a_bxdocreceber"),
+                       {QStringLiteral("d_cod"), QStringLiteral("d_conta"), QStringLiteral("d_pgto"),
+                        QStringLiteral("d_valorpago"), QStringLiteral("d_liquido"),
+                        QStringLiteral("d_docorigem")},
+                       {{QStringLiteral("d_cod"), r["cod"]},
+                        {QStringLiteral("d_conta"),
+                         run.req.account.isEmpty() ? QVariant() : QVariant(run.req.account)},
+                        {QStringLiteral("d_pgto"), pgto},
+                        {QStringLiteral("d_valorpago"), paid},
+                        {QStringLiteral("d_liquido"), r["liquido"]},
+                        {QStringLiteral("d_docorigem"), run.origin}});
+}
+
+/// Writes off groups `from` up to `to` (or fewer: see chunkEnd) in the current transaction;
+/// returns where the next chunk starts and what each group wrote.
+Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const QList<Group>& groups,
+                                                               qsizetype from, qsizetype to)
+{
+    auto proposals = findProposals(run, groups, from, to);
+    if (!proposals)
+        return proposals.error();
+    const qsizetype end = chunkEnd(run, groups, from, *proposals);
+    proposals->resize(end - from);
+
+    LedgerView ledger;
+    if (auto st = ledger.load(run, groups, from, *proposals); !st)
+        return st.error();
+    QList<std::optional<Row>> receivables(proposals->size());
+    if (run.req.layout.mode == ReceivableMode::Settle) {
+        auto found = findReceivables(run, groups, from, *proposals);
         if (!found)
             return found.error();
-        if (!found->has_value()) {
-            out.marker = kNotFound;
-        } else {
-            const Proposal& s = **found;
-            const int n = g.installment;
-            Params check{{QStringLiteral("p"), s.code}, {QStringLiteral("n"), n}};
-            QString extra;
-            if (run.req.layout.creditCheckByInsurer) {
-                extra = QStringLiteral(" AND seguradora = :c");
-                check.insert(QStringLiteral("c"), s.insurer);
-            }
-            auto has = ledgerHas(run, extra, check);
-            if (!has)
-                return has.error();
-            const auto credit = *has ? std::nullopt : eligibleCredit(run, s, g);
-            if (*has) {
-                out.marker = kAlreadyCredited;
-            } else if (!credit) {
-                out.marker = kNotCommissionable;
-            } else {
-                if (auto st = insertLedger(run, s, n, s.seller, s.producer, credit->rate,
-                                           credit->premio, credit->amount, std::nullopt,
-                                           credit->discount,
-                                           QStringLiteral("Pgto Com. Parc. ") + QString::number(n),
-                                           true);
-                    !st)
-                    return st.error();
-                ++out.credits;
-                if (auto st = writeCharge(run, s, n, credit->amount, out); !st)
-                    return st.error();
-                if (auto st = audit(run, QStringLiteral("I"), QStringLiteral("CONTA_PRODUTOR"),
-                                    parcText(s, n), 0, credit->auditValue,
-                                    QStringLiteral("CRED. - ") + s.insuredName.left(50));
-                    !st)
-                    return st.error();
-                out.marker = kCommissionWritten;
-            }
-            if (run.req.layout.id == LayoutId::Geap) {
-                const int before = out.credits;
-                if (auto st = writeSupervisorCredit(run, s, g, out); !st)
-                    return st.error();
-                if (out.credits > before)
-                    out.marker = kCommissionWritten;
-            }
-            if (auto st = writeReceivable(run, s, g, out); !st)
+        receivables = *found;
+    }
+
+    ChunkPlan plan;
+    for (qsizetype i = from; i < end; ++i) {
+        const GroupResult one = planGroup(run, groups[i], (*proposals)[i - from],
+                                          receivables[i - from], ledger, plan);
+        plan.retornoByMarker[one.marker] << QString::number(groups[i].retornoCode);
+        plan.results << one;
+    }
+
+    Db& db = run.db;
+    if (!plan.ledgerRows.isEmpty()) {
+        if (auto st = db.execRaw(
+                QStringLiteral("INSERT INTO conta_produtor (producao, data, parcelas, segurado, "
+                               "seguradora, vendedor, corretora, repasse, comissao, premio, credito, "
+                               "debito, desconto, taxa, historico, apolice, proposta, docorigem) "
+                               "VALUES ") +
+                plan.ledgerRows.join(QLatin1Char(',')));
+            !st)
+            return st.error();
+    }
+    if (!plan.receivableDeletes.isEmpty()) {
+        if (auto st = fillWorkTable(db, QStringLiteral("arvo_import_receivables"),
+                                    plan.receivableDeletes);
+            !st)
+            return st.error();
+        for (const char* column : {"doc", "nf"}) {
+            if (auto st = db.execRaw(QStringLiteral("DELETE D FROM arvo_import_receivables R STRAIGHT_JOIN "
+                                                    "docreceber D ON D.cliente = R.c AND D.%1 = "
+                                                    "R.k%2 AND D.parc = R.n")
+                                         .arg(QLatin1String(column), QString(QLatin1Char(column[0]))));
+                !st)
                 return st.error();
         }
     }
-    auto st = run.db.exec(QStringLiteral("UPDATE retorno SET obs = :t WHERE codigo = :c"),
-                          {{QStringLiteral("t"), out.marker}, {QStringLiteral("c"), g.retornoCode}});
-    if (!st)
+    for (const auto& [receivable, paid] : plan.settlements) {
+        if (auto st = settleReceivable(run, receivable, paid); !st)
+            return st.error();
+    }
+    if (!plan.receivableRows.isEmpty()) {
+        if (auto st = db.execRaw(
+                QStringLiteral("INSERT INTO docreceber (cliente, empresa, tipo, doc, emissao, "
+                               "vencto, pgto, valor, liquido, valorpago, nf, conta, parc, docorigem, "
+                               "producao) VALUES ") +
+                plan.receivableRows.join(QLatin1Char(',')));
+            !st)
+            return st.error();
+    }
+    if (auto st = writeAudits(db, plan.audits); !st)
         return st.error();
-    return out;
+    for (auto it = plan.retornoByMarker.cbegin(); it != plan.retornoByMarker.cend(); ++it) {
+        if (auto st = db.execRaw(QStringLiteral("UPDATE retorno SET obs = %1 WHERE codigo IN (%2)")
+                                     .arg(lit(db, it.key()), it.value().join(QLatin1Char(','))));
+            !st)
+            return st.error();
+    }
+    return std::pair{end, plan.results};
+}
+
+/// One unit of writing: a transaction of its own, or a savepoint inside a dry run's transaction.
+class Step
+{
+public:
+    Step(Db& db, bool nested) : m_db(db), m_nested(nested) {}
+    ~Step()
+    {
+        if (m_active)
+            (void)(m_nested ? m_db.execRaw(QStringLiteral("ROLLBACK TO SAVEPOINT arvo_step"))
+                            : m_db.rollback());
+    }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+    Status begin()
+    {
+        Status st = m_nested ? m_db.execRaw(QStringLiteral("SAVEPOINT arvo_step")) : m_db.begin();
+        m_active = st.ok();
+        return st;
+    }
+    Status commit()
+    {
+        m_active = false;
+        return m_nested ? m_db.execRaw(QStringLiteral("RELEASE SAVEPOINT arvo_step")) : m_db.commit();
+    }
+
+private:
+    Db& m_db;
+    bool m_nested;
+    bool m_active = false;
+};
+
+/// Writes off a chunk in its own step and adds what it wrote to the outcome once committed;
+/// returns where the next chunk starts.
+Result<qsizetype> writeOff(Run& run, const QList<Group>& groups, qsizetype from, qsizetype to,
+                           StatementImportOutcome& out)
+{
+    Step step(run.db, run.req.dryRun);
+    if (auto st = step.begin(); !st)
+        return st.error();
+    auto r = writeOffChunk(run, groups, from, to);
+    if (!r)
+        return r.error();
+    if (auto st = step.commit(); !st)
+        return st.error();
+    for (const GroupResult& one : r->second) {
+        out.outcomes[one.marker] += 1;
+        out.credits += one.credits;
+        out.charges += one.charges;
+        out.receivablesWritten += one.receivablesWritten;
+        out.receivablesSettled += one.receivablesSettled;
+    }
+    return r->first;
+}
+
+Error stoppedAt(const Group& g, const Error& cause)
+{
+    return Error{QStringLiteral("A importação parou na apólice %1, parcela %2; as apólices "
+                                "anteriores foram baixadas e esta não foi alterada. Importe o "
+                                "mesmo arquivo de novo para completar.")
+                     .arg(g.key)
+                     .arg(g.installment),
+                 cause.text()};
 }
 
 /// Empties retorno and stores the statement's lines; returns the code of each line, in order.
@@ -635,6 +996,9 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
     ImportLock lock(db);
     if (auto st = lock.acquire(); !st)
         return st.error();
+    WorkTables work(db);
+    if (auto st = work.make(); !st)
+        return st.error();
 
     Run run{db, req, rules, fileName, fileName.left(50),
             req.today.isValid() ? req.today : QDate::currentDate(),
@@ -661,8 +1025,11 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
         if (!filled)
             return filled.error();
         codes = *filled;
-        if (auto st = audit(run, QStringLiteral("I"), QStringLiteral("Retorno"),
-                            QStringLiteral("Baixar ") + req.layout.auditName, 0, 0, fileName);
+        if (auto st = writeAudit(db,
+                                 auditEntry(run, QStringLiteral("I"), QStringLiteral("Retorno"),
+                                            QStringLiteral("Baixar ") + req.layout.auditName, 0, 0,
+                                            fileName),
+                                 AuditWay::DirectInsert);
             !st)
             return st.error();
         if (tx) {
@@ -675,41 +1042,36 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
 
     const QList<Group> groups = groupLines(req.layout, *lines, codes, req.paymentDate);
     out.groups = int(groups.size());
-    qint64 done = 0;
-    for (const Group& g : groups) {
-        reportProgress(progress, done, groups.size(),
-               QStringLiteral("Aguarde...Processando Apólice: ") + g.key);
-        GroupResult one;
-        {
-            std::optional<Transaction> tx;
-            if (!req.dryRun) {
-                tx.emplace(db);
-                if (!tx->started())
-                    return tx->started().error();
-            }
-            auto r = processGroup(run, g);
-            if (!r)
-                return Error{QStringLiteral("A importação parou na apólice %1, parcela %2; as "
-                                            "apólices anteriores foram baixadas e esta não foi "
-                                            "alterada. Importe o mesmo arquivo de novo para "
-                                            "completar.")
-                                 .arg(g.key)
-                                 .arg(g.installment),
-                             r.error().text()};
-            one = *r;
-            if (tx) {
-                if (auto st = tx->commit(); !st)
-                    return st.error();
-            }
+    const qsizetype total = groups.size();
+    // Groups are written off a chunk at a time, each chunk in one transaction: a few statements
+    // for the whole chunk instead of a dozen per group. A chunk is about 1 % of the statement,
+    // so the gauge still moves steadily and a stopped import loses little work.
+    const qsizetype chunk =
+        req.chunkGroups > 0 ? req.chunkGroups : std::clamp<qsizetype>(total / 100, 1, 250);
+    qsizetype next = 0;
+    while (next < total) {
+        const QString status = QStringLiteral("Aguarde...Processando Apólice: ");
+        reportProgress(progress, next, total, status + groups[next].key);
+        const qsizetype to = std::min(total, next + chunk);
+        auto done = writeOff(run, groups, next, to, out);
+        if (done) {
+            next = *done;
+            continue;
         }
-        out.outcomes[one.marker] += 1;
-        out.credits += one.credits;
-        out.charges += one.charges;
-        out.receivablesWritten += one.receivablesWritten;
-        out.receivablesSettled += one.receivablesSettled;
-        ++done;
+        if (to - next == 1)
+            return stoppedAt(groups[next], done.error());
+        // The chunk left nothing; one group at a time finds the group that fails, and keeps
+        // every group before it.
+        for (qsizetype i = next; i < to; ++i) {
+            if (i > next)
+                reportProgress(progress, i, total, status + groups[i].key);
+            auto one = writeOff(run, groups, i, i + 1, out);
+            if (!one)
+                return stoppedAt(groups[i], one.error());
+        }
+        next = to;
     }
-    reportProgress(progress, done, groups.size(), QStringLiteral("Importação Finalizada!!!"));
+    reportProgress(progress, total, total, QStringLiteral("Importação Finalizada!!!"));
     // A dry run's transaction rolls back as it goes out of scope.
     return out;
 }

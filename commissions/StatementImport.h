@@ -48,6 +48,7 @@ struct StatementImportRequest
     double encPme = 0;          ///< parametros.encPME, percent
     double encInd = 0;          ///< parametros.encInd, percent
     bool dryRun = false;        ///< run everything, then roll it all back
+    int chunkGroups = 0;        ///< groups written off per transaction; 0 picks by size
 };
 
 struct StatementImportOutcome
@@ -64,7 +65,8 @@ struct StatementImportOutcome
 
 /// Imports a statement: reads it with the layout (nothing is written when the file is
 /// unreadable or not in the layout), fills retorno, then groups, matches, credits, charges and
-/// records the receivable of each group in its own transaction, storing the group's outcome.
+/// records the receivable of each group, storing the group's outcome. Groups are written a
+/// chunk at a time, one transaction per chunk, with the result each would have alone.
 /// Only one import runs at a time over the whole database; a second one gets an Error. A
 /// failure stops the run: the groups done stay, the failed group leaves nothing, and running
 /// the same statement again credits only what is still missing.

@@ -46,4 +46,27 @@ Status writeAudit(Db& db, const AuditEntry& entry, AuditWay way)
     return {};
 }
 
+Status writeAudits(Db& db, const QList<AuditEntry>& entries)
+{
+    if (entries.isEmpty())
+        return {};
+    QStringList rows;
+    rows.reserve(entries.size());
+    for (const AuditEntry& e : entries) {
+        const Params p = auditParams(e);
+        QStringList values;
+        // In the procedure's order, which is the insert's column order too.
+        for (const QString& name : kProcedureNames) {
+            const QVariant v = p.value(name);
+            const bool null = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull()) ||
+                              (v.typeId() == QMetaType::QDate && !v.toDate().isValid());
+            values << (null ? QStringLiteral("NULL") : db.quote(v));
+        }
+        rows << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return db.execRaw(QStringLiteral("insert into rastro (data, hora, operador, rotina, operacao, "
+                                     "historico, favorecido, valor, obs) values ") +
+                      rows.join(QLatin1Char(',')));
+}
+
 } // namespace arvo

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 namespace arvo {
@@ -40,5 +41,9 @@ enum class AuditWay { Procedure, DirectInsert };
 /// obs 70, operador 30, hora 10, operacao 1), so a long name never makes the audit fail.
 /// Both ways store the same row. The error of a failed write is returned to the caller.
 Status writeAudit(Db& db, const AuditEntry& entry, AuditWay way = AuditWay::Procedure);
+
+/// Appends several audit rows, in order, with one direct insert: the rows writeAudit would
+/// store one by one with AuditWay::DirectInsert. Nothing to write is not an error.
+Status writeAudits(Db& db, const QList<AuditEntry>& entries);
 
 } // namespace arvo

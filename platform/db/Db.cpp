@@ -1,10 +1,13 @@
 #include "platform/db/Db.h"
 
+#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <cmath>
 
 namespace arvo {
 
@@ -246,6 +249,12 @@ QString Db::quote(const QVariant& value) const
 {
     if (value.isNull())
         return QStringLiteral("NULL");
+    // The driver writes a double with six significant digits; an amount keeps every digit.
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double d = value.toDouble();
+        if (std::isfinite(d))
+            return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
     QSqlField field(QStringLiteral("v"), value.metaType());
     field.setValue(value);
     return m_db.driver()->formatValue(field);

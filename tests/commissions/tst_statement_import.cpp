@@ -136,19 +136,39 @@ class TestStatementImport : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void writesLedgerReceivableAndOutcomes_data();
     void writesLedgerReceivableAndOutcomes();
+    void groupsOfOneChunkSeeEachOthersWrites_data();
+    void groupsOfOneChunkSeeEachOthersWrites();
     void layoutRules_data();
     void layoutRules();
     void failedGroupLeavesNothingHalfWritten();
+    void failureInsideAChunkKeepsTheGroupsBeforeIt();
+    void killedConnectionThenRerun_data();
     void killedConnectionThenRerun();
     void badFileWritesNothing_data();
     void badFileWritesNothing();
     void secondSeatIsTurnedAway();
     void dryRunWritesNothing();
+    void amountsKeepEveryDigit();
 };
+
+// Groups are written off in chunks; the rows must be the same whatever the chunk size.
+void chunkSizes()
+{
+    QTest::addColumn<int>("chunk");
+    QTest::newRow("one group per transaction") << 1;
+    QTest::newRow("all groups in one chunk") << 100;
+}
+
+void TestStatementImport::writesLedgerReceivableAndOutcomes_data()
+{
+    chunkSizes();
+}
 
 void TestStatementImport::writesLedgerReceivableAndOutcomes()
 {
+    QFETCH(int, chunk);
     ARVO_TEST_DB(t);
     QTemporaryDir dir;
     Db& db = t.db();
@@ -171,7 +191,9 @@ void TestStatementImport::writesLedgerReceivableAndOutcomes()
                                          {QStringLiteral("P999"), 1, 50, 40},
                                          {QStringLiteral("P300"), 0, 10, 10},
                                          {QStringLiteral("P400"), 1, 0, 10}});
-    auto out = importStatement(db, request(l, f, path));
+    StatementImportRequest req = request(l, f, path);
+    req.chunkGroups = chunk;
+    auto out = importStatement(db, req);
     QVERIFY2(out, qPrintable(out.ok() ? QString() : out.error().text()));
     QCOMPARE(out->lines, 5); // the line without a base is dropped
     QCOMPARE(out->groups, 4);
@@ -221,12 +243,50 @@ void TestStatementImport::writesLedgerReceivableAndOutcomes()
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM rastro WHERE obs = 'CRED. - JOSE DA SILVA'")), 2);
 
     // The same statement again: nothing more in the ledger, the receivables written again.
-    auto again = importStatement(db, request(l, f, path));
+    auto again = importStatement(db, req);
     QVERIFY(again);
     QCOMPARE(again->outcomes.value(kAlreadyCredited), 2);
     QCOMPARE(again->credits, 0);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM conta_produtor")), 3);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM docreceber")), 2);
+}
+
+void TestStatementImport::groupsOfOneChunkSeeEachOthersWrites_data()
+{
+    chunkSizes();
+}
+
+// Two keys of one proposal (its contract, then its number) in one statement: the second group
+// finds the credit and replaces the receivable the first one wrote, also within one chunk.
+void TestStatementImport::groupsOfOneChunkSeeEachOthersWrites()
+{
+    QFETCH(int, chunk);
+    ARVO_TEST_DB(t);
+    QTemporaryDir dir;
+    Db& db = t.db();
+    const Fixture f = baseFixture(db, QStringLiteral("HUMANA SAUDE"));
+    const int p = addProposal(db, f, QStringLiteral("P1"), 10);
+    QVERIFY(db.exec(QStringLiteral("UPDATE seguros SET contrato = 'C1' WHERE codigo = :c"),
+                    {{QStringLiteral("c"), p}}));
+    addProposal(db, f, QStringLiteral("X1"), 10);
+    const StatementLayout l = layoutById(LayoutId::HumanaNew);
+    StatementImportRequest req = request(l, f, writeStatement(dir, l,
+                                                              {{QStringLiteral("C1"), 1, 1000, 800},
+                                                               {QStringLiteral("p1"), 1, 500, 400},
+                                                               {QStringLiteral("X1"), 1, 1000, 800}}));
+    req.chunkGroups = chunk;
+    auto out = importStatement(db, req);
+    QVERIFY2(out, qPrintable(out.ok() ? QString() : out.error().text()));
+    QCOMPARE(out->outcomes.value(kCommissionWritten), 2);
+    QCOMPARE(out->outcomes.value(kAlreadyCredited), 1);
+    QCOMPARE(out->credits, 2);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM conta_produtor WHERE producao = %1 "
+                                     "AND historico LIKE 'Pgto%'").arg(p)), 1);
+    auto rec = db.select(QStringLiteral("SELECT doc, nf, valor FROM docreceber ORDER BY cod"));
+    QCOMPARE(rec->size(), qsizetype(2));
+    QCOMPARE((*rec)[0]["nf"].toString(), QStringLiteral("p1"));
+    QCOMPARE((*rec)[0]["valor"].toDouble(), 500.0);
+    QCOMPARE((*rec)[1]["doc"].toString(), QStringLiteral("X1"));
 }
 
 void TestStatementImport::layoutRules_data()
@@ -372,8 +432,55 @@ void TestStatementImport::failedGroupLeavesNothingHalfWritten()
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM docreceber")), 2);
 }
 
+// A chunk whose fourth group fails: the first three stay written, the fourth and the rest of
+// the chunk leave nothing, and the same file again completes it.
+void TestStatementImport::failureInsideAChunkKeepsTheGroupsBeforeIt()
+{
+    ARVO_TEST_DB(t);
+    QTemporaryDir dir;
+    Db& db = t.db();
+    const Fixture f = baseFixture(db, QStringLiteral("AMIL"));
+    QList<Line> lines;
+    for (const char* key : {"A1", "B1", "C1", "D1", "E1", "F1"}) {
+        addProposal(db, f, QLatin1String(key), 10);
+        lines << Line{QLatin1String(key)};
+    }
+    QVERIFY(db.execRaw(QStringLiteral("CREATE TRIGGER fail_d1 BEFORE INSERT ON docreceber FOR EACH ROW "
+                                      "IF NEW.doc = 'D1' THEN "
+                                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha'; END IF")));
+    const StatementLayout l = layoutById(LayoutId::Qualicorp);
+    StatementImportRequest req = request(l, f, writeStatement(dir, l, lines));
+    req.chunkGroups = 5;
+    QList<qint64> reported;
+    auto out = importStatement(db, req, {}, [&](qint64 done, qint64, const QString&) { reported << done; });
+    QVERIFY(!out);
+    QVERIFY(out.error().message.contains(QStringLiteral("D1")));
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM conta_produtor")), 6); // A1-C1: credit, charge
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM conta_produtor WHERE proposta >= 'D1'")), 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM docreceber")), 3);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM retorno WHERE obs IS NOT NULL")), 3);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM rastro WHERE rotina = 'CONTA_PRODUTOR'")), 6);
+    QCOMPARE(reported, (QList<qint64>{0, 1, 2, 3}));
+
+    QVERIFY(db.execRaw(QStringLiteral("DROP TRIGGER fail_d1")));
+    auto again = importStatement(db, req);
+    QVERIFY2(again, qPrintable(again.ok() ? QString() : again.error().text()));
+    QCOMPARE(again->outcomes.value(kAlreadyCredited), 3);
+    QCOMPARE(again->outcomes.value(kCommissionWritten), 3);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM conta_produtor")), 12);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM docreceber")), 6);
+}
+
+void TestStatementImport::killedConnectionThenRerun_data()
+{
+    QTest::addColumn<int>("chunk");
+    QTest::newRow("one group per transaction") << 1;
+    QTest::newRow("two groups per chunk") << 2;
+}
+
 void TestStatementImport::killedConnectionThenRerun()
 {
+    QFETCH(int, chunk);
     ARVO_TEST_DB(t);
     QTemporaryDir dir;
     const Fixture f = baseFixture(t.db(), QStringLiteral("AMIL"));
@@ -388,7 +495,9 @@ void TestStatementImport::killedConnectionThenRerun()
     const StatementLayout l = layoutById(LayoutId::Qualicorp);
     const QString path = writeStatement(dir, l, lines);
     // The server goes away for this seat after two groups.
-    auto out = importStatement(*seat, request(l, f, path), {},
+    StatementImportRequest req = request(l, f, path);
+    req.chunkGroups = chunk;
+    auto out = importStatement(*seat, req, {},
                                [&](qint64 done, qint64, const QString&) {
                                    if (done == 2)
                                        (void)t.db().exec(QStringLiteral("KILL CONNECTION %1").arg(id));
@@ -483,6 +592,35 @@ void TestStatementImport::dryRunWritesNothing()
     QCOMPARE(out->receivablesWritten, 1);
     for (const char* table : {"conta_produtor", "docreceber", "retorno", "rastro"})
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)), 0);
+}
+
+// Amounts of five digits and more with cents are stored as they stand in the statement.
+void TestStatementImport::amountsKeepEveryDigit()
+{
+    ARVO_TEST_DB(t);
+    QTemporaryDir dir;
+    Db& db = t.db();
+    const Fixture f = baseFixture(db, QStringLiteral("AMIL"));
+    addProposal(db, f, QStringLiteral("A1"), 12.5);
+    const StatementLayout l = layoutById(LayoutId::Qualicorp);
+    const double base = 12345.67;
+    const double paid = 1234567.89;
+    auto out = importStatement(db, request(l, f, writeStatement(dir, l, {{QStringLiteral("A1"), 1, base, paid}})));
+    QVERIFY2(out, qPrintable(out.ok() ? QString() : out.error().text()));
+    auto ret = db.selectOne(QStringLiteral("SELECT valor_base, valor_doc FROM retorno"));
+    QCOMPARE((**ret)["valor_base"].toDouble(), base);
+    QCOMPARE((**ret)["valor_doc"].toDouble(), paid);
+    auto credit = db.selectOne(QStringLiteral("SELECT premio, credito FROM conta_produtor WHERE credito IS NOT NULL"));
+    QCOMPARE((**credit)["premio"].toDouble(), base);
+    QCOMPARE((**credit)["credito"].toDouble(), base * 12.5 / 100);
+    auto charge = db.selectOne(QStringLiteral("SELECT premio, debito FROM conta_produtor WHERE debito IS NOT NULL"));
+    QCOMPARE((**charge)["debito"].toDouble(), base * 12.5 / 100 * 5 / 100);
+    auto rec = db.selectOne(QStringLiteral("SELECT valor, liquido, valorpago FROM docreceber"));
+    QCOMPARE((**rec)["valor"].toDouble(), base);
+    QCOMPARE((**rec)["liquido"].toDouble(), paid);
+    QCOMPARE((**rec)["valorpago"].toDouble(), paid);
+    auto audit = db.selectOne(QStringLiteral("SELECT valor FROM rastro WHERE obs LIKE 'CRED.%'"));
+    QCOMPARE((**audit)["valor"].toDouble(), base);
 }
 
 QTEST_GUILESS_MAIN(TestStatementImport)
