@@ -1,4 +1,5 @@
 #include "commissions/StatementImport.h"
+#include "commissions/RetornoLock.h"
 
 #include "core/Audit.h"
 
@@ -939,42 +940,6 @@ QList<Group> groupLines(const StatementLayout& layout, const QList<StatementLine
     return groups;
 }
 
-/// One import at a time per database: retorno is shared by every seat.
-class ImportLock
-{
-public:
-    explicit ImportLock(Db& db) : m_db(db) {}
-    ~ImportLock()
-    {
-        if (m_held)
-            (void)m_db.scalar(QStringLiteral("SELECT RELEASE_LOCK(:n)"), {{QStringLiteral("n"), m_name}});
-    }
-    ImportLock(const ImportLock&) = delete;
-    ImportLock& operator=(const ImportLock&) = delete;
-
-    Status acquire()
-    {
-        auto name = m_db.scalar(QStringLiteral("SELECT CONCAT('arvo_retorno_', DATABASE())"));
-        if (!name)
-            return name.error();
-        m_name = name->toString().left(64);
-        auto got = m_db.scalar(QStringLiteral("SELECT GET_LOCK(:n, 0)"), {{QStringLiteral("n"), m_name}});
-        if (!got)
-            return got.error();
-        if (got->toInt() != 1)
-            return Error{QStringLiteral("Outra estação está importando um extrato de comissões. "
-                                        "Aguarde o fim da importação e tente de novo."),
-                         m_name};
-        m_held = true;
-        return {};
-    }
-
-private:
-    Db& m_db;
-    QString m_name;
-    bool m_held = false;
-};
-
 } // namespace
 
 Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequest& req,
@@ -993,7 +958,8 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
     if (!lines)
         return lines.error();
 
-    ImportLock lock(db);
+    // One import at a time per database: retorno is shared by every seat.
+    RetornoLock lock(db);
     if (auto st = lock.acquire(); !st)
         return st.error();
     WorkTables work(db);
