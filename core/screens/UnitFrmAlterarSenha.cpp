@@ -23,14 +23,7 @@ QLineEdit* passwordEdit(const QString& name)
     e->setObjectName(name);
     e->setMaxLength(6);
     e->setEchoMode(QLineEdit::Password);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = e->cursorPosition();
-            e->setText(upper);
-            e->setCursorPosition(pos);
-        }
-    });
+    keepTypedCase(e);
     return e;
 }
 

@@ -26,24 +26,12 @@ namespace {
 
 const QString kCaption = QStringLiteral("Atenção");
 
-void keepUpperCase(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(pos);
-        }
-    });
-}
-
 QLineEdit* upperEdit(const QString& name, int maxLength)
 {
     auto* e = new QLineEdit;
     e->setObjectName(name);
     e->setMaxLength(maxLength);
-    keepUpperCase(e);
+    keepTypedCase(e);
     return e;
 }
 
@@ -96,7 +84,7 @@ TFrmCadUsuarios::TFrmCadUsuarios(Db& db, const QString& currentUser, QWidget* pa
     cbfilial->setObjectName(QStringLiteral("cbfilial"));
     cbfilial->setEditable(true);
     cbfilial->setInsertPolicy(QComboBox::NoInsert);
-    keepUpperCase(cbfilial->lineEdit());
+    keepTypedCase(cbfilial->lineEdit());
     (new QHBoxLayout(branchGroup))->addWidget(cbfilial);
     onFieldExit(cbfilial, [this]() { cbfilialExit(); });
 

@@ -27,14 +27,7 @@ QLineEdit* upperEdit(const QString& name, int maxLength)
     auto* e = new QLineEdit;
     e->setObjectName(name);
     e->setMaxLength(maxLength);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = e->cursorPosition();
-            e->setText(upper);
-            e->setCursorPosition(pos);
-        }
-    });
+    keepTypedCase(e);
     return e;
 }
 
