@@ -177,6 +177,15 @@ void keepTypedCase(QLineEdit* field, bool upper)
     });
 }
 
+QLineEdit* upperCaseField(const QString& name, int maxLength)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    keepTypedCase(e);
+    return e;
+}
+
 void makeMoneyField(QLineEdit* field, const QString& caption)
 {
     makeNumeric(field);

@@ -19,11 +19,8 @@ const QString kCaption = QStringLiteral("Atenção");
 
 QLineEdit* passwordEdit(const QString& name)
 {
-    auto* e = new QLineEdit;
-    e->setObjectName(name);
-    e->setMaxLength(6);
+    QLineEdit* e = upperCaseField(name, 6);
     e->setEchoMode(QLineEdit::Password);
-    keepTypedCase(e);
     return e;
 }
 
