@@ -2,13 +2,11 @@
 // proposal screen), a second run with nothing to write, and one proposal's save-time write.
 // Run: build/bench/bench_individual_receivables [proposals]
 
-#include "platform/db/PrivateServer.h"
-#include "platform/db/SchemaLoader.h"
+#include "BenchSupport.h"
 #include "production/IndividualReceivables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 using namespace arvo;
@@ -17,18 +15,11 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 20000;
-    QTemporaryDir dir(QStringLiteral("/tmp/arvo-bench-XXXXXX"));
-    PrivateServer server(dir.filePath(QStringLiteral("db")), PrivateServer::Options{false, 0});
-    if (auto st = server.start(); !st) {
-        out << st.error().text() << "\n";
+    const int count = bench::argument(argc, argv, 1, 20000);
+    bench::BenchDatabase server;
+    if (!server.open(out))
         return 1;
-    }
-    auto db = Db::connect(server.settings(), QStringLiteral("bench"));
-    if (!db || !createDatabaseFromSchema(*db, QStringLiteral("bench"))) {
-        out << "no database\n";
-        return 1;
-    }
+    Db* db = &server.db();
     // Five insurers, ten products (nine with a rate row), one insured; N proposals of lines
     // 02 and 05 plus one PME proposal in twenty, which the run must leave alone.
     for (int i = 1; i <= 5; ++i)
@@ -39,25 +30,25 @@ int main(int argc, char* argv[])
                                          "VALUES (1, 1, 1, %1, 100, 0, 40, 5, 0, 0, '02', 0)")
                               .arg(p));
     (void)db->execRaw(QStringLiteral("INSERT INTO seguros_clientes (nome) VALUES ('SEGURADO')"));
-    QStringList values;
-    for (int i = 1; i <= count; ++i) {
-        const QString tipo = i % 20 == 0 ? QStringLiteral("01") : i % 3 == 0 ? QStringLiteral("05")
-                                                                            : QStringLiteral("02");
-        values << QStringLiteral("(1, %1, 'P%2', %3, 1, %4, '2024/01/02', '2024/%5/%6', '%7')")
-                      .arg(1 + i % 10)
-                      .arg(i)
-                      .arg(1 + i % 5)
-                      .arg(100 + i % 50)
-                      .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                      .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
-                      .arg(tipo);
-        if (values.size() == 1000 || i == count) {
-            (void)db->execRaw(QStringLiteral("INSERT INTO seguros (segurado, produto, proposta, "
-                                             "seguradora, vendedor, vlrcomissionado, producao, "
-                                             "efetivacao, tipo) VALUES ") + values.join(','));
-            values.clear();
-        }
-    }
+    bench::bulkInsert(
+        *db,
+        QStringLiteral("INSERT INTO seguros (segurado, produto, proposta, seguradora, vendedor, "
+                       "vlrcomissionado, producao, efetivacao, tipo) VALUES "),
+        1, count,
+        [](int i) {
+            const QString tipo = i % 20 == 0  ? QStringLiteral("01")
+                                 : i % 3 == 0 ? QStringLiteral("05")
+                                              : QStringLiteral("02");
+            return QStringLiteral("(1, %1, 'P%2', %3, 1, %4, '2024/01/02', '2024/%5/%6', '%7')")
+                .arg(1 + i % 10)
+                .arg(i)
+                .arg(1 + i % 5)
+                .arg(100 + i % 50)
+                .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                .arg(tipo);
+        },
+        1000);
 
     QElapsedTimer t;
     t.start();

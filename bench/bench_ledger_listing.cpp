@@ -2,67 +2,42 @@
 // two years, one producer's year listed (about 2,000 rows), and its statement written as a PDF.
 // Run: build/bench/bench_ledger_listing [ledger rows] [producers]
 
+#include "BenchSupport.h"
 #include "commissions/SellerLedger.h"
 #include "commissions/screens/LedgerStatementReport.h"
-#include "platform/db/PrivateServer.h"
-#include "platform/db/SchemaLoader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 using namespace arvo;
-
-namespace {
-
-void bulk(Db& db, const QString& head, int count, const std::function<QString(int)>& row)
-{
-    QStringList values;
-    for (int i = 1; i <= count; ++i) {
-        values << row(i);
-        if (values.size() == 2000 || i == count) {
-            if (auto st = db.execRaw(head + values.join(QLatin1Char(','))); !st)
-                qFatal("%s", qPrintable(st.error().text()));
-            values.clear();
-        }
-    }
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const int ledger = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 200000;
-    const int producers = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 50;
-    QTemporaryDir dir(QStringLiteral("/tmp/arvo-bench-XXXXXX"));
-    PrivateServer server(dir.filePath(QStringLiteral("db")), PrivateServer::Options{false, 0});
-    if (auto st = server.start(); !st) {
-        out << st.error().text() << "\n";
+    const int ledger = bench::argument(argc, argv, 1, 200000);
+    const int producers = bench::argument(argc, argv, 2, 50);
+    bench::BenchDatabase server;
+    if (!server.open(out))
         return 1;
-    }
-    auto db = Db::connect(server.settings(), QStringLiteral("bench"));
-    if (!db || !createDatabaseFromSchema(*db, QStringLiteral("bench"))) {
-        out << "no database\n";
-        return 1;
-    }
+    Db* db = &server.db();
     (void)db->execRaw(QStringLiteral("INSERT INTO clientes (codigo, nome, fantasia) VALUES (1, 'CIA', 'CIA')"));
     (void)db->execRaw(QStringLiteral("INSERT INTO seguros_clientes (codigo, nome) VALUES (1, 'JOSE')"));
     QElapsedTimer timer;
     timer.start();
-    bulk(*db, QStringLiteral("INSERT INTO conta_produtor (data, segurado, seguradora, repasse, "
-                             "vendedor, credito, debito, historico) VALUES "),
-         ledger, [producers](int i) {
-             const QDate d = QDate(2023, 1, 1).addDays(i % 730);
-             return QStringLiteral("('%1', 1, 1, %2, %2, %3, %4, 'COMISSAO')")
-                 .arg(d.toString(QStringLiteral("yyyy/MM/dd")))
-                 .arg(1 + i % producers)
-                 .arg(i % 3 ? 10 : 0)
-                 .arg(i % 3 ? 0 : 7);
-         });
+    bench::bulkInsert(*db,
+                      QStringLiteral("INSERT INTO conta_produtor (data, segurado, seguradora, "
+                                     "repasse, vendedor, credito, debito, historico) VALUES "),
+                      1, ledger, [producers](int i) {
+                          const QDate d = QDate(2023, 1, 1).addDays(i % 730);
+                          return QStringLiteral("('%1', 1, 1, %2, %2, %3, %4, 'COMISSAO')")
+                              .arg(d.toString(QStringLiteral("yyyy/MM/dd")))
+                              .arg(1 + i % producers)
+                              .arg(i % 3 ? 10 : 0)
+                              .arg(i % 3 ? 0 : 7);
+                      });
     out << "fixture: " << ledger << " rows in " << timer.elapsed() << " ms\n";
 
     LedgerFilter f;
@@ -82,7 +57,7 @@ int main(int argc, char* argv[])
         if (run == 3) {
             timer.restart();
             LedgerStatementHeader h{f.start, f.end, QStringLiteral("PRODUTOR 7"), {}, {}, {}};
-            const QString pdf = dir.filePath(QStringLiteral("extrato.pdf"));
+            const QString pdf = server.filePath(QStringLiteral("extrato.pdf"));
             auto report = ledgerStatement(h, listing->rows);
             if (auto st = report.writePdf(pdf); !st) {
                 out << st.error().text() << "\n";

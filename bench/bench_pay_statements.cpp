@@ -3,36 +3,17 @@
 // run replaces the payments).
 // Run: build/bench/bench_pay_statements [producers] [ledger rows]
 
+#include "BenchSupport.h"
 #include "commissions/PaymentRun.h"
 #include "commissions/screens/PaymentReports.h"
-#include "platform/db/PrivateServer.h"
-#include "platform/db/SchemaLoader.h"
 #include "platform/report/Report.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 using namespace arvo;
-
-namespace {
-
-void bulk(Db& db, const QString& head, int count, const std::function<QString(int)>& row)
-{
-    QStringList values;
-    for (int i = 0; i < count; ++i) {
-        values << row(i);
-        if (values.size() == 2000 || i == count - 1) {
-            if (auto st = db.execRaw(head + values.join(QLatin1Char(','))); !st)
-                qFatal("%s", qPrintable(st.error().text()));
-            values.clear();
-        }
-    }
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -40,20 +21,13 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
-    const int producers = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 200;
-    const int rows = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 20000;
+    const int producers = bench::argument(argc, argv, 1, 200);
+    const int rows = bench::argument(argc, argv, 2, 20000);
     const int proposals = producers * 10;
-    QTemporaryDir dir(QStringLiteral("/tmp/arvo-bench-XXXXXX"));
-    PrivateServer server(dir.filePath(QStringLiteral("db")), PrivateServer::Options{false, 0});
-    if (auto st = server.start(); !st) {
-        out << st.error().text() << "\n";
+    bench::BenchDatabase server;
+    if (!server.open(out))
         return 1;
-    }
-    auto db = Db::connect(server.settings(), QStringLiteral("bench"));
-    if (!db || !createDatabaseFromSchema(*db, QStringLiteral("bench"))) {
-        out << "no database\n";
-        return 1;
-    }
+    Db* db = &server.db();
     (void)db->execRaw(QStringLiteral("UPDATE parametros SET ContaCaixa = 'CX'"));
     (void)db->execRaw(QStringLiteral("INSERT INTO clientes (codigo, nome, fantasia) VALUES "
                                      "(1, 'AMIL', 'AMIL'), (2, 'UNIMED', 'UNIMED')"));
@@ -63,47 +37,55 @@ int main(int argc, char* argv[])
                                      "VALUES (1, 'F', 'ANA', 'ANINHA')"));
     QElapsedTimer timer;
     timer.start();
-    bulk(*db, QStringLiteral("INSERT INTO fornecedores (codigo, tipo, nome, apelido, cnpj, banco, "
-                             "agencia, cc, tipocc, homepage) VALUES "),
-         producers, [](int i) {
-             return QStringLiteral("(%1, 'J', 'CORRETORA PARCEIRA %1 LTDA', 'PARCEIRA%1', "
-                                   "'11222333000181', 'BANCO DO BRASIL', '1234', '%1', 'S', "
-                                   "'pix%1@exemplo.com')")
-                 .arg(100 + i);
-         });
-    bulk(*db, QStringLiteral("INSERT INTO seguros (codigo, segurado, produto, proposta, seguradora, "
-                             "vendedor, producao, produtor) VALUES "),
-         proposals, [producers](int i) {
-             return QStringLiteral("(%1, 9, 1, 'P%1', %2, 1, '2024/01/02', %3)")
-                 .arg(1 + i)
-                 .arg(1 + i % 2)
-                 .arg(100 + i % producers);
-         });
-    bulk(*db, QStringLiteral("INSERT INTO docreceber (cliente, tipo, doc, emissao, vencto, valor, "
-                             "pgto, parc, producao) VALUES "),
-         proposals, [](int i) {
-             return QStringLiteral("(1, 'OU', 'P%1', '2024/01/02', '2024/02/10', 100, "
-                                   "'2024/02/10', 1, %1)")
-                 .arg(1 + i);
-         });
-    bulk(*db, QStringLiteral("INSERT INTO conta_produtor (producao, data, segurado, seguradora, "
-                             "vendedor, comissao, premio, parcelas, historico, credito, debito, "
-                             "corretora, proposta, repasse) VALUES "),
-         rows, [proposals, producers](int i) {
-             const int proposal = 1 + i % proposals;
-             const bool charge = i % 5 == 4;
-             return QStringLiteral("(%1, '2024/03/%2', 9, %3, 1, 10, 1000, %4, '%5', %6, %7, 1, "
-                                   "'P%1', %8)")
-                 .arg(proposal)
-                 .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
-                 .arg(1 + (proposal - 1) % 2)
-                 .arg(1 + i % 6)
-                 .arg(charge ? QStringLiteral("Encargos de produção")
-                             : QStringLiteral("Pgto Com. Parc. %1").arg(1 + i % 6))
-                 .arg(charge ? 0 : 100)
-                 .arg(charge ? 5 : 0)
-                 .arg(100 + (proposal - 1) % producers);
-         });
+    bench::bulkInsert(
+        *db,
+        QStringLiteral("INSERT INTO fornecedores (codigo, tipo, nome, apelido, cnpj, banco, "
+                       "agencia, cc, tipocc, homepage) VALUES "),
+        0, producers - 1, [](int i) {
+            return QStringLiteral("(%1, 'J', 'CORRETORA PARCEIRA %1 LTDA', 'PARCEIRA%1', "
+                                  "'11222333000181', 'BANCO DO BRASIL', '1234', '%1', 'S', "
+                                  "'pix%1@exemplo.com')")
+                .arg(100 + i);
+        });
+    bench::bulkInsert(
+        *db,
+        QStringLiteral("INSERT INTO seguros (codigo, segurado, produto, proposta, seguradora, "
+                       "vendedor, producao, produtor) VALUES "),
+        0, proposals - 1, [producers](int i) {
+            return QStringLiteral("(%1, 9, 1, 'P%1', %2, 1, '2024/01/02', %3)")
+                .arg(1 + i)
+                .arg(1 + i % 2)
+                .arg(100 + i % producers);
+        });
+    bench::bulkInsert(
+        *db,
+        QStringLiteral("INSERT INTO docreceber (cliente, tipo, doc, emissao, vencto, valor, "
+                       "pgto, parc, producao) VALUES "),
+        0, proposals - 1, [](int i) {
+            return QStringLiteral("(1, 'OU', 'P%1', '2024/01/02', '2024/02/10', 100, "
+                                  "'2024/02/10', 1, %1)")
+                .arg(1 + i);
+        });
+    bench::bulkInsert(
+        *db,
+        QStringLiteral("INSERT INTO conta_produtor (producao, data, segurado, seguradora, "
+                       "vendedor, comissao, premio, parcelas, historico, credito, debito, "
+                       "corretora, proposta, repasse) VALUES "),
+        0, rows - 1, [proposals, producers](int i) {
+            const int proposal = 1 + i % proposals;
+            const bool charge = i % 5 == 4;
+            return QStringLiteral("(%1, '2024/03/%2', 9, %3, 1, 10, 1000, %4, '%5', %6, %7, 1, "
+                                  "'P%1', %8)")
+                .arg(proposal)
+                .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                .arg(1 + (proposal - 1) % 2)
+                .arg(1 + i % 6)
+                .arg(charge ? QStringLiteral("Encargos de produção")
+                            : QStringLiteral("Pgto Com. Parc. %1").arg(1 + i % 6))
+                .arg(charge ? 0 : 100)
+                .arg(charge ? 5 : 0)
+                .arg(100 + (proposal - 1) % producers);
+        });
     out << "fixture (" << producers << " producers, " << rows << " ledger rows): "
         << timer.elapsed() << " ms\n";
 
@@ -112,7 +94,7 @@ int main(int argc, char* argv[])
     req.filter.end = QDate(2024, 3, 31);
     req.paymentDate = QDate(2024, 4, 5);
     req.writePdfs = true;
-    req.pdfFolder = dir.filePath(QStringLiteral("comissoes_vendedores"));
+    req.pdfFolder = server.filePath(QStringLiteral("comissoes_vendedores"));
     req.record = true;
     req.contaCaixa = QStringLiteral("CX");
     req.user = QStringLiteral("BENCH");

@@ -2,15 +2,13 @@
 // number, by contract, or not at all), then its divergences listed and exported.
 // Run: build/bench/bench_statement_analysis [lines] [proposals]
 
+#include "BenchSupport.h"
 #include "commissions/StatementAnalysis.h"
 #include "commissions/StatementListing.h"
-#include "platform/db/PrivateServer.h"
-#include "platform/db/SchemaLoader.h"
 #include "platform/sheet/WorkbookWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 using namespace arvo;
@@ -19,41 +17,26 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const int lines = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 20000;
-    const int proposals = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 100000;
-    QTemporaryDir dir(QStringLiteral("/tmp/arvo-bench-XXXXXX"));
-    PrivateServer server(dir.filePath(QStringLiteral("db")), PrivateServer::Options{false, 0});
-    if (auto st = server.start(); !st) {
-        out << st.error().text() << "\n";
+    const int lines = bench::argument(argc, argv, 1, 20000);
+    const int proposals = bench::argument(argc, argv, 2, 100000);
+    bench::BenchDatabase server;
+    if (!server.open(out))
         return 1;
-    }
-    auto db = Db::connect(server.settings(), QStringLiteral("bench"));
-    if (!db || !createDatabaseFromSchema(*db, QStringLiteral("bench"))) {
-        out << "no database\n";
-        return 1;
-    }
+    Db* db = &server.db();
     QElapsedTimer timer;
     timer.start();
-    QStringList values;
-    for (int i = 1; i <= proposals; ++i) {
-        values << QStringLiteral("(9, 7, 'H%1', 'C%1', 5, 10, '2024/01/02', %2)")
-                      .arg(i)
-                      .arg(1000 + i % 7);
-        if (values.size() == 2000 || i == proposals) {
-            if (auto st =
-                    db->execRaw(QStringLiteral("INSERT INTO seguros (segurado, produto, proposta, "
-                                               "contrato, seguradora, vendedor, producao, "
-                                               "vlrcomissionado) VALUES ") +
-                                values.join(QLatin1Char(',')));
-                !st)
-                qFatal("%s", qPrintable(st.error().text()));
-            values.clear();
-        }
-    }
+    bench::bulkInsert(*db,
+                      QStringLiteral("INSERT INTO seguros (segurado, produto, proposta, contrato, "
+                                     "seguradora, vendedor, producao, vlrcomissionado) VALUES "),
+                      1, proposals, [](int i) {
+                          return QStringLiteral("(9, 7, 'H%1', 'C%1', 5, 10, '2024/01/02', %2)")
+                              .arg(i)
+                              .arg(1000 + i % 7);
+                      });
     out << "fixture: " << timer.elapsed() << " ms\n";
 
     const StatementLayout layout = layoutById(LayoutId::HumanaNew);
-    const QString path = dir.filePath(QStringLiteral("humana.xlsx"));
+    const QString path = server.filePath(QStringLiteral("humana.xlsx"));
     {
         WorkbookWriter w(path);
         for (int i = 0; i < lines; ++i) {
@@ -96,8 +79,7 @@ int main(int argc, char* argv[])
     }
     out << "listing: " << rows->size() << " rows: " << timer.elapsed() << " ms\n";
     timer.restart();
-    if (auto st =
-            exportStatementListing(dir.filePath(QStringLiteral("export.xlsx")), *rows);
+    if (auto st = exportStatementListing(server.filePath(QStringLiteral("export.xlsx")), *rows);
         !st) {
         out << st.error().text() << "\n";
         return 1;

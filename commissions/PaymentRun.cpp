@@ -16,17 +16,6 @@ namespace {
 
 const QString kPaymentText = QStringLiteral("Pagto de Comissão");
 
-/// The joins every statement query shares; a row whose insurer, insured or proposal does not
-/// exist never shows. `producerJoin` is how the producer's registry row F is reached.
-QString statementFrom(const QString& producerJoin)
-{
-    return QStringLiteral(" FROM conta_produtor C"
-                          " JOIN clientes S ON C.seguradora = S.codigo"
-                          " JOIN seguros_clientes P ON C.segurado = P.codigo"
-                          " JOIN seguros G ON C.producao = G.codigo ") +
-           producerJoin;
-}
-
 /// The filters, in the order the statements apply them, with their values bound.
 QString filterSql(const PaymentFilter& f, Params& params)
 {
@@ -55,6 +44,27 @@ QString filterSql(const PaymentFilter& f, Params& params)
     params.insert(QStringLiteral("start"), dateForSql(f.start));
     params.insert(QStringLiteral("end"), dateForSql(f.end));
     return sql;
+}
+
+/// A statement query: `select`, the joins every statement shares, the filters, then `tail`.
+/// A row whose insurer, insured or proposal does not exist never shows. `producerKey` is the
+/// column that reaches the producer's registry row F; R is the row of whom the line is paid to.
+Result<Rows> selectStatement(Db& db, const PaymentFilter& filter, const QString& select,
+                             const QString& producerKey, const QString& tail)
+{
+    Params params;
+    const QString sql = select +
+                        QStringLiteral(" FROM conta_produtor C"
+                                       " JOIN clientes S ON C.seguradora = S.codigo"
+                                       " JOIN seguros_clientes P ON C.segurado = P.codigo"
+                                       " JOIN seguros G ON C.producao = G.codigo"
+                                       " JOIN fornecedores F ON ") +
+                        producerKey +
+                        QStringLiteral(" = F.codigo"
+                                       " LEFT JOIN fornecedores R ON R.codigo = C.repasse"
+                                       " WHERE 1 = 1") +
+                        filterSql(filter, params) + tail;
+    return db.select(sql, params);
 }
 
 /// Named placeholders :p0, :p1 ... for a list of codes.
@@ -265,8 +275,8 @@ Status ensurePlaceholderProposal(Db& db)
 
 Result<Rows> paymentDetail(Db& db, const PaymentFilter& filter)
 {
-    Params params;
-    const QString sql =
+    return selectStatement(
+        db, filter,
         QStringLiteral(
             "SELECT C.codigo, C.producao, C.data, C.segurado, C.seguradora, C.vendedor, "
             "C.comissao, C.desconto, C.premio, C.taxa, C.parcelas, C.apolice, C.historico, "
@@ -277,41 +287,31 @@ Result<Rows> paymentDetail(Db& db, const PaymentFilter& filter)
             "CASE WHEN COALESCE(C.producao, 0) <= 0 THEN 'N/L' "
             "WHEN EXISTS (SELECT 1 FROM docreceber D WHERE D.pgto IS NOT NULL AND "
             "D.producao = C.producao AND D.parc = C.parcelas) THEN 'SIM' ELSE 'NÃO' END "
-            "AS recebido") +
-        statementFrom(QStringLiteral("JOIN fornecedores F ON C.vendedor = F.codigo "
-                                     "LEFT JOIN fornecedores R ON R.codigo = C.repasse")) +
-        QStringLiteral(" WHERE 1 = 1") + filterSql(filter, params) +
-        QStringLiteral(" ORDER BY C.repasse, C.codigo");
-    return db.select(sql, params);
+            "AS recebido"),
+        QStringLiteral("C.vendedor"), QStringLiteral(" ORDER BY C.repasse, C.codigo"));
 }
 
 Result<Rows> paymentSummary(Db& db, const PaymentFilter& filter)
 {
-    Params params;
-    const QString sql =
+    return selectStatement(
+        db, filter,
         QStringLiteral("SELECT C.repasse AS produtor, COALESCE(MAX(R.nome), MAX(F.nome)) AS nome, "
                        "MAX(C.corretora) AS corretora, SUM(C.desconto) AS desconto, "
                        "SUM(C.premio) AS premio, SUM(C.credito) AS credito, "
-                       "SUM(C.debito) AS debito") +
-        statementFrom(QStringLiteral("JOIN fornecedores F ON G.produtor = F.codigo "
-                                     "LEFT JOIN fornecedores R ON R.codigo = C.repasse")) +
-        QStringLiteral(" WHERE 1 = 1") + filterSql(filter, params) +
-        QStringLiteral(" GROUP BY C.repasse ORDER BY nome, C.repasse");
-    return db.select(sql, params);
+                       "SUM(C.debito) AS debito"),
+        QStringLiteral("G.produtor"),
+        QStringLiteral(" GROUP BY C.repasse ORDER BY nome, C.repasse"));
 }
 
 Result<Rows> paymentSummaryByInsurer(Db& db, const PaymentFilter& filter)
 {
-    Params params;
-    const QString sql =
+    return selectStatement(
+        db, filter,
         QStringLiteral("SELECT C.repasse AS produtor, COALESCE(MAX(R.nome), MAX(F.nome)) AS nome, "
                        "S.fantasia, SUM(C.premio) AS premio, SUM(C.credito) AS credito, "
-                       "SUM(C.debito) AS debito") +
-        statementFrom(QStringLiteral("JOIN fornecedores F ON G.produtor = F.codigo "
-                                     "LEFT JOIN fornecedores R ON R.codigo = C.repasse")) +
-        QStringLiteral(" WHERE 1 = 1") + filterSql(filter, params) +
-        QStringLiteral(" GROUP BY C.repasse, S.fantasia ORDER BY nome, C.repasse, S.fantasia");
-    return db.select(sql, params);
+                       "SUM(C.debito) AS debito"),
+        QStringLiteral("G.produtor"),
+        QStringLiteral(" GROUP BY C.repasse, S.fantasia ORDER BY nome, C.repasse, S.fantasia"));
 }
 
 Result<Rows> bankTransferRows(Db& db, const QDate& paymentDate, const QList<int>& producers)

@@ -1,8 +1,8 @@
 #include "registries/Clientes.h"
 
-#include "core/Audit.h"
 #include "core/DateValue.h"
 #include "core/InputHelpers.h"
+#include "registries/RegistryWrites.h"
 
 namespace arvo {
 
@@ -38,18 +38,10 @@ Params textParams(const ClienteInput& c)
     };
 }
 
-Status auditCliente(Db& db, const QString& op, const QString& name, qint64 key,
-                    const QString& cnpjCpf, const QString& currentUser)
+AuditEntry auditCliente(const QString& op, const QString& name, qint64 key, const QString& cnpjCpf,
+                        const QString& currentUser)
 {
-    AuditEntry e;
-    e.stamp = AuditStamp::now();
-    e.operador = currentUser;
-    e.rotina = QStringLiteral("CLIENTE");
-    e.operacao = op;
-    e.historico = name;
-    e.favorecido = key;
-    e.obs = cnpjCpf;
-    return writeAudit(db, e);
+    return registryAudit(QStringLiteral("CLIENTE"), op, name, key, cnpjCpf, currentUser);
 }
 
 // "99.999-999"-like masks applied to digits; a text that does not fit is shown as stored.
@@ -140,8 +132,8 @@ Result<qint64> insertCliente(Db& db, const ClienteInput& input, const QDate& tod
     auto key = db.lastInsertId();
     if (!key)
         return key.error();
-    if (Status audited = auditCliente(db, QStringLiteral("I"), params["nome"].toString(), *key,
-                                      input.cnpjCpf, currentUser);
+    if (Status audited = writeAudit(db, auditCliente(QStringLiteral("I"), params["nome"].toString(),
+                                                     *key, input.cnpjCpf, currentUser));
         !audited)
         return audited.error();
     if (Status committed = tx.commit(); !committed)
@@ -189,8 +181,8 @@ Status updateCliente(Db& db, qint64 key, const ClienteInput& input, const QStrin
     auto updated = db.exec(sql, params);
     if (!updated)
         return updated.error();
-    if (Status audited = auditCliente(db, QStringLiteral("A"), texts["nome"].toString(), key,
-                                      input.cnpjCpf, currentUser);
+    if (Status audited = writeAudit(db, auditCliente(QStringLiteral("A"), texts["nome"].toString(),
+                                                     key, input.cnpjCpf, currentUser));
         !audited)
         return audited;
     return tx.commit();
@@ -198,30 +190,18 @@ Status updateCliente(Db& db, qint64 key, const ClienteInput& input, const QStrin
 
 Result<std::optional<QString>> clienteInUse(Db& db, qint64 key)
 {
-    auto row = db.selectOne(QStringLiteral("select cod from docreceber\n"
-                                           "where cliente = :cliente limit 1"),
-                            {{QStringLiteral("cliente"), key}});
-    if (!row)
-        return row.error();
-    if (*row)
-        return std::optional<QString>(QStringLiteral("Cliente com Movimentação"));
-    return std::optional<QString>();
+    return usedElsewhere(db,
+                         QStringLiteral("select cod from docreceber\n"
+                                        "where cliente = :cliente limit 1"),
+                         {{QStringLiteral("cliente"), key}},
+                         QStringLiteral("Cliente com Movimentação"));
 }
 
 Status deleteCliente(Db& db, qint64 key, const QString& name, const QString& cnpjCpf,
                      const QString& currentUser)
 {
-    Transaction tx(db);
-    if (!tx.started())
-        return tx.started();
-    if (Status audited = auditCliente(db, QStringLiteral("E"), name, key, cnpjCpf, currentUser);
-        !audited)
-        return audited;
-    auto deleted = db.exec(QStringLiteral("delete from clientes\nwhere codigo = :codigo"),
-                           {{QStringLiteral("codigo"), key}});
-    if (!deleted)
-        return deleted.error();
-    return tx.commit();
+    return deleteWithAudit(db, QStringLiteral("delete from clientes\nwhere codigo = :codigo"), key,
+                           auditCliente(QStringLiteral("E"), name, key, cnpjCpf, currentUser));
 }
 
 ClienteCard clienteCard(const Row& c)
@@ -229,21 +209,24 @@ ClienteCard clienteCard(const Row& c)
     auto text = [&c](const char* column) { return c[QString::fromLatin1(column)].toString(); };
     const QString document = text("cnpj_cpf");
     const std::optional<QDate> born = readDate(c[QStringLiteral("dtnasc")]);
-    const QString cep = masked(text("cep"), QStringLiteral("99.999-999"));
+    const QString code = zeroPadded(c[QStringLiteral("codigo")].toLongLong());
+    // Both cards print the address and the phones alike.
+    const QList<QPair<QString, QString>> contact{
+        {QStringLiteral("Endereço:"), text("endereco")},
+        {QStringLiteral("Bairro:"), text("bairro")},
+        {QStringLiteral("Cidade:"), text("cidade")},
+        {QStringLiteral("Estado:"), text("estado")},
+        {QStringLiteral("Cep:"), masked(text("cep"), QStringLiteral("99.999-999"))},
+        {QStringLiteral("Telefone:"), phone(text("fone1"))},
+        {QStringLiteral("Celular:"), phone(text("fone2"))},
+        {QStringLiteral("Fax:"), phone(text("fone3"))},
+    };
     ClienteCard card;
     if (document.size() < 12) {
         card.title = QStringLiteral("Relatório de Clientes - Pessoa Física");
-        card.lines = {
-            {QStringLiteral("Código:"), zeroPadded(c[QStringLiteral("codigo")].toLongLong())},
-            {QStringLiteral("Nome:"), text("nome")},
-            {QStringLiteral("Endereço:"), text("endereco")},
-            {QStringLiteral("Bairro:"), text("bairro")},
-            {QStringLiteral("Cidade:"), text("cidade")},
-            {QStringLiteral("Estado:"), text("estado")},
-            {QStringLiteral("Cep:"), cep},
-            {QStringLiteral("Telefone:"), phone(text("fone1"))},
-            {QStringLiteral("Celular:"), phone(text("fone2"))},
-            {QStringLiteral("Fax:"), phone(text("fone3"))},
+        card.lines = {{QStringLiteral("Código:"), code}, {QStringLiteral("Nome:"), text("nome")}};
+        card.lines += contact;
+        card.lines += {
             {QStringLiteral("C.P.F.:"), masked(document, QStringLiteral("999.999.999-99"))},
             {QStringLiteral("RG:"), text("ie_rg")},
             {QStringLiteral("Data de Nascimento:"),
@@ -253,18 +236,13 @@ ClienteCard clienteCard(const Row& c)
     } else {
         card.title = QStringLiteral("Relatório de Clientes - Pessoa Jurídica");
         card.lines = {
-            {QStringLiteral("Código:"), zeroPadded(c[QStringLiteral("codigo")].toLongLong())},
+            {QStringLiteral("Código:"), code},
             {QStringLiteral("Razão Social:"), text("nome")},
             {QStringLiteral("Fantasia:"), text("fantasia")},
             {QStringLiteral("Contato:"), text("contato")},
-            {QStringLiteral("Endereço:"), text("endereco")},
-            {QStringLiteral("Bairro:"), text("bairro")},
-            {QStringLiteral("Cidade:"), text("cidade")},
-            {QStringLiteral("Estado:"), text("estado")},
-            {QStringLiteral("Cep:"), cep},
-            {QStringLiteral("Telefone:"), phone(text("fone1"))},
-            {QStringLiteral("Celular:"), phone(text("fone2"))},
-            {QStringLiteral("Fax:"), phone(text("fone3"))},
+        };
+        card.lines += contact;
+        card.lines += {
             {QStringLiteral("CNPJ:"), masked(document, QStringLiteral("99.999.999/9999-99"))},
             {QStringLiteral("I. Estadual:"), text("ie_rg")},
             {QStringLiteral("Observação:"), text("obs")},

@@ -1,6 +1,6 @@
 #include "registries/Companies.h"
 
-#include "core/Audit.h"
+#include "registries/RegistryWrites.h"
 
 #include <QHash>
 
@@ -31,18 +31,10 @@ const QHash<QString, QString>& updateParams()
     return p;
 }
 
-Status audit(Db& db, const QString& operation, const QString& name, qint64 key,
-             const QString& document, const QString& user)
+AuditEntry audit(const QString& operation, const QString& name, qint64 key, const QString& document,
+                 const QString& user)
 {
-    AuditEntry e;
-    e.stamp = AuditStamp::now();
-    e.operador = user;
-    e.rotina = QStringLiteral("EMPRESAS");
-    e.operacao = operation;
-    e.historico = name;
-    e.favorecido = key;
-    e.obs = document;
-    return writeAudit(db, e);
+    return registryAudit(QStringLiteral("EMPRESAS"), operation, name, key, document, user);
 }
 
 } // namespace
@@ -120,9 +112,9 @@ Result<qint64> saveCompany(Db& db, std::optional<qint64> key, const QVariantMap&
             return updated.error();
         saved = *key;
     }
-    const Status audited = audit(db, key ? QStringLiteral("A") : QStringLiteral("I"),
-                                 text(QStringLiteral("nome")), saved,
-                                 text(QStringLiteral("cnpj_cpf")), user);
+    const Status audited = writeAudit(db, audit(key ? QStringLiteral("A") : QStringLiteral("I"),
+                                                text(QStringLiteral("nome")), saved,
+                                                text(QStringLiteral("cnpj_cpf")), user));
     if (!audited)
         return audited.error();
     const Status committed = tx.commit();
@@ -133,30 +125,17 @@ Result<qint64> saveCompany(Db& db, std::optional<qint64> key, const QVariantMap&
 
 Result<std::optional<QString>> companyInUse(Db& db, qint64 key)
 {
-    auto used = db.selectOne(QStringLiteral("select 1 from docreceber where empresa = :codigo "
-                                            "limit 1"),
-                             {{"codigo", key}});
-    if (!used)
-        return used.error();
-    if (!used->has_value())
-        return std::optional<QString>();
-    return std::optional<QString>(QStringLiteral("Empresa com Movimentação"));
+    return usedElsewhere(db,
+                         QStringLiteral("select 1 from docreceber where empresa = :codigo "
+                                        "limit 1"),
+                         {{"codigo", key}}, QStringLiteral("Empresa com Movimentação"));
 }
 
 Status deleteCompany(Db& db, qint64 key, const QString& name, const QString& document,
                      const QString& user)
 {
-    Transaction tx(db);
-    if (!tx.started())
-        return tx.started();
-    const Status audited = audit(db, QStringLiteral("E"), name, key, document, user);
-    if (!audited)
-        return audited;
-    auto deleted = db.exec(QStringLiteral("delete from empresas where codigo = :codigo"),
-                           {{"codigo", key}});
-    if (!deleted)
-        return deleted.error();
-    return tx.commit();
+    return deleteWithAudit(db, QStringLiteral("delete from empresas where codigo = :codigo"), key,
+                           audit(QStringLiteral("E"), name, key, document, user));
 }
 
 } // namespace arvo

@@ -32,25 +32,47 @@ AuditEntry entry(const QString& user, const QString& routine, const QString& op,
     return AuditEntry{AuditStamp::now(), user, routine, op, historico, code, valor, obs};
 }
 
-Status deleteRow(Db& db, const QString& table, qint64 rowKey)
+// A statement whose affected-row count nobody reads.
+Status run(Db& db, const QString& sql, const Params& params)
 {
-    auto del = db.exec(QStringLiteral("DELETE FROM %1 WHERE codigo = :k").arg(table),
-                       {{QStringLiteral("k"), rowKey}});
-    if (!del)
-        return del.error();
+    if (auto done = db.exec(sql, params); !done)
+        return done.error();
     return {};
 }
 
-Result<std::optional<Row>> rowOf(Db& db, const QString& table, qint64 employee, qint64 rowKey)
+// The employee's row of `table`; another employee's key counts as not found.
+Result<Row> rowOf(Db& db, const QString& table, qint64 employee, qint64 rowKey)
 {
-    return db.selectOne(QStringLiteral("SELECT * FROM %1 WHERE codigo = :k AND funcionario = :f")
-                            .arg(table),
-                        {{QStringLiteral("k"), rowKey}, {QStringLiteral("f"), employee}});
+    auto row = db.selectOne(
+        QStringLiteral("SELECT * FROM %1 WHERE codigo = :k AND funcionario = :f").arg(table),
+        {{QStringLiteral("k"), rowKey}, {QStringLiteral("f"), employee}});
+    if (!row)
+        return row.error();
+    if (!row->has_value())
+        return Error{QStringLiteral("Registro não encontrado"), QString::number(rowKey)};
+    return **row;
 }
 
-Status notFound(qint64 rowKey)
+// Deletes the employee's row of `table` with the audit row `describe` writes for it.
+template <typename Describe>
+Status deleteAudited(Db& db, const QString& table, const Employee& who, qint64 rowKey,
+                     Describe describe)
 {
-    return Error{QStringLiteral("Registro não encontrado"), QString::number(rowKey)};
+    auto row = rowOf(db, table, who.code, rowKey);
+    if (!row)
+        return row.error();
+    return audited(db, describe(*row), [&] {
+        return run(db, QStringLiteral("DELETE FROM %1 WHERE codigo = :k").arg(table),
+                   {{QStringLiteral("k"), rowKey}});
+    });
+}
+
+// The audit row of a deleted absence or overtime row.
+AuditEntry deletedQuantity(const QString& user, const QString& routine, const Employee& who,
+                           const Row& r, const QString& obs)
+{
+    return entry(user, routine, QStringLiteral("E"),
+                 who.name + " - " + quantityText(r["qtd"].toDouble()), who.code, 0, obs);
 }
 
 } // namespace
@@ -106,19 +128,13 @@ Result<double> addLoan(Db& db, const Employee& who, const QDate& date, double am
 
 Status deleteLoan(Db& db, const Employee& who, qint64 rowKey, const QString& user)
 {
-    auto row = rowOf(db, QStringLiteral("emprestimos"), who.code, rowKey);
-    if (!row)
-        return row.error();
-    if (!row->has_value())
-        return notFound(rowKey);
-    const double credito = (**row)["credito"].toDouble();
-    const bool isCredit = credito > 0;
-    const double valor = isCredit ? credito : (**row)["debito"].toDouble();
-    return audited(db,
-                   entry(user, QStringLiteral("EMPRESTIMO"), QStringLiteral("E"), who.name,
-                         who.code, valor,
-                         isCredit ? QStringLiteral("CREDITO") : QStringLiteral("DEBITO")),
-                   [&] { return deleteRow(db, QStringLiteral("emprestimos"), rowKey); });
+    return deleteAudited(db, QStringLiteral("emprestimos"), who, rowKey, [&](const Row& r) {
+        const double credito = r["credito"].toDouble();
+        const bool isCredit = credito > 0;
+        const double valor = isCredit ? credito : r["debito"].toDouble();
+        return entry(user, QStringLiteral("EMPRESTIMO"), QStringLiteral("E"), who.name, who.code,
+                     valor, isCredit ? QStringLiteral("CREDITO") : QStringLiteral("DEBITO"));
+    });
 }
 
 Result<Rows> absenceRows(Db& db, qint64 employee)
@@ -140,35 +156,25 @@ Status addAbsence(Db& db, const Employee& who, const QDate& date, double days,
         db,
         entry(user, QStringLiteral("FALTAS"), QStringLiteral("I"), who.name + " - " + quantity,
               who.code, 0, justified ? QStringLiteral("FJ - ") + obs : QStringLiteral("F")),
-        [&]() -> Status {
-            auto ins = db.exec(QStringLiteral("INSERT INTO faltasfunc (funcionario, data, qtd, "
-                                              "tipo, obs) VALUES (:f, :d, :q, :t, :o)"),
-                               {{QStringLiteral("f"), who.code},
-                                {QStringLiteral("d"), date},
-                                {QStringLiteral("q"), days},
-                                {QStringLiteral("t"), tipo},
-                                {QStringLiteral("o"), justified ? QVariant(obs)
-                                                                : QVariant(QMetaType(
-                                                                      QMetaType::QString))}});
-            if (!ins)
-                return ins.error();
-            return {};
+        [&] {
+            return run(db,
+                       QStringLiteral("INSERT INTO faltasfunc (funcionario, data, qtd, tipo, obs) "
+                                      "VALUES (:f, :d, :q, :t, :o)"),
+                       {{QStringLiteral("f"), who.code},
+                        {QStringLiteral("d"), date},
+                        {QStringLiteral("q"), days},
+                        {QStringLiteral("t"), tipo},
+                        {QStringLiteral("o"),
+                         justified ? QVariant(obs) : QVariant(QMetaType(QMetaType::QString))}});
         });
 }
 
 Status deleteAbsence(Db& db, const Employee& who, qint64 rowKey, const QString& user)
 {
-    auto row = rowOf(db, QStringLiteral("faltasfunc"), who.code, rowKey);
-    if (!row)
-        return row.error();
-    if (!row->has_value())
-        return notFound(rowKey);
-    const Row& r = **row;
-    return audited(db,
-                   entry(user, QStringLiteral("FALTAS"), QStringLiteral("E"),
-                         who.name + " - " + quantityText(r["qtd"].toDouble()), who.code, 0,
-                         r["tipo"].toString() + " - " + r["obs"].toString()),
-                   [&] { return deleteRow(db, QStringLiteral("faltasfunc"), rowKey); });
+    return deleteAudited(db, QStringLiteral("faltasfunc"), who, rowKey, [&](const Row& r) {
+        return deletedQuantity(user, QStringLiteral("FALTAS"), who, r,
+                               r["tipo"].toString() + " - " + r["obs"].toString());
+    });
 }
 
 Result<Rows> overtimeRows(Db& db, qint64 employee)
@@ -185,31 +191,22 @@ Status addOvertime(Db& db, const Employee& who, const QDate& date, double hours,
                    entry(user, QStringLiteral("Horas Extras"), QStringLiteral("I"),
                          who.name + " - " + quantity, who.code, 0,
                          date.toString(QStringLiteral("dd/MM/yyyy"))),
-                   [&]() -> Status {
-                       auto ins = db.exec(QStringLiteral("INSERT INTO horasextras (funcionario, "
-                                                         "data, qtd) VALUES (:f, :d, :q)"),
-                                          {{QStringLiteral("f"), who.code},
-                                           {QStringLiteral("d"), date},
-                                           {QStringLiteral("q"), hours}});
-                       if (!ins)
-                           return ins.error();
-                       return {};
+                   [&] {
+                       return run(db,
+                                  QStringLiteral("INSERT INTO horasextras (funcionario, data, "
+                                                 "qtd) VALUES (:f, :d, :q)"),
+                                  {{QStringLiteral("f"), who.code},
+                                   {QStringLiteral("d"), date},
+                                   {QStringLiteral("q"), hours}});
                    });
 }
 
 Status deleteOvertime(Db& db, const Employee& who, qint64 rowKey, const QString& user)
 {
-    auto row = rowOf(db, QStringLiteral("horasextras"), who.code, rowKey);
-    if (!row)
-        return row.error();
-    if (!row->has_value())
-        return notFound(rowKey);
-    const Row& r = **row;
-    return audited(db,
-                   entry(user, QStringLiteral("Horas Extras"), QStringLiteral("E"),
-                         who.name + " - " + quantityText(r["qtd"].toDouble()), who.code, 0,
-                         r["data"].toDate().toString(QStringLiteral("dd/MM/yyyy"))),
-                   [&] { return deleteRow(db, QStringLiteral("horasextras"), rowKey); });
+    return deleteAudited(db, QStringLiteral("horasextras"), who, rowKey, [&](const Row& r) {
+        return deletedQuantity(user, QStringLiteral("Horas Extras"), who, r,
+                               r["data"].toDate().toString(QStringLiteral("dd/MM/yyyy")));
+    });
 }
 
 Result<Rows> sellersForBranches(Db& db)
@@ -243,11 +240,8 @@ Result<std::optional<qint64>> branchByName(Db& db, const QString& name)
 
 Status assignBranch(Db& db, qint64 seller, qint64 branch)
 {
-    auto upd = db.exec(QStringLiteral("UPDATE fornecedores SET empresa = :e WHERE codigo = :k"),
-                       {{QStringLiteral("e"), branch}, {QStringLiteral("k"), seller}});
-    if (!upd)
-        return upd.error();
-    return {};
+    return run(db, QStringLiteral("UPDATE fornecedores SET empresa = :e WHERE codigo = :k"),
+               {{QStringLiteral("e"), branch}, {QStringLiteral("k"), seller}});
 }
 
 } // namespace arvo

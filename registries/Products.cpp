@@ -1,20 +1,15 @@
 #include "registries/Products.h"
 
-#include "core/Audit.h"
+#include "registries/RegistryWrites.h"
 
 namespace arvo {
 
 namespace {
 
-Status audit(Db& db, const QString& operation, const QString& name, const QString& user)
+// A product's audit row carries its name only.
+AuditEntry audit(const QString& operation, const QString& name, const QString& user)
 {
-    AuditEntry e;
-    e.stamp = AuditStamp::now();
-    e.operador = user;
-    e.rotina = QStringLiteral("PRODUTOS");
-    e.operacao = operation;
-    e.historico = name;
-    return writeAudit(db, e);
+    return registryAudit(QStringLiteral("PRODUTOS"), operation, name, 0, {}, user);
 }
 
 } // namespace
@@ -70,7 +65,7 @@ Result<qint64> saveProduct(Db& db, std::optional<qint64> key, const QString& nam
         return tx.started().error();
     qint64 saved = 0;
     if (!key) {
-        const Status audited = audit(db, QStringLiteral("I"), stored, user);
+        const Status audited = writeAudit(db, audit(QStringLiteral("I"), stored, user));
         if (!audited)
             return audited.error();
         auto inserted = db.exec(QStringLiteral("insert into produtos (nome, seguradora) "
@@ -100,28 +95,15 @@ Result<qint64> saveProduct(Db& db, std::optional<qint64> key, const QString& nam
 
 Result<std::optional<QString>> productInUse(Db& db, qint64 key)
 {
-    auto used = db.selectOne(QStringLiteral("select 1 from seguros where produto = :codigo limit 1"),
-                             {{"codigo", key}});
-    if (!used)
-        return used.error();
-    if (!used->has_value())
-        return std::optional<QString>();
-    return std::optional<QString>(QStringLiteral("Produto com Movimentação no Seguro"));
+    return usedElsewhere(db,
+                         QStringLiteral("select 1 from seguros where produto = :codigo limit 1"),
+                         {{"codigo", key}}, QStringLiteral("Produto com Movimentação no Seguro"));
 }
 
 Status deleteProduct(Db& db, qint64 key, const QString& name, const QString& user)
 {
-    Transaction tx(db);
-    if (!tx.started())
-        return tx.started();
-    const Status audited = audit(db, QStringLiteral("E"), name, user);
-    if (!audited)
-        return audited;
-    auto deleted = db.exec(QStringLiteral("delete from produtos where codigo = :codigo"),
-                           {{"codigo", key}});
-    if (!deleted)
-        return deleted.error();
-    return tx.commit();
+    return deleteWithAudit(db, QStringLiteral("delete from produtos where codigo = :codigo"), key,
+                           audit(QStringLiteral("E"), name, user));
 }
 
 Result<double> commissionFromText(const QString& text, const QLocale& locale)

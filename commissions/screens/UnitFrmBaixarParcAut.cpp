@@ -272,6 +272,35 @@ void TFrmBaixarParcAut::setExportOpener(std::function<Status(const QString&)> op
     m_opener = std::move(opener);
 }
 
+// Whether the lookup found the typed entry. A miss is warned about and the focus goes back to
+// the box (emptied first when `clearBox`); the box's own exit must not run again meanwhile.
+template <typename Code>
+bool TFrmBaixarParcAut::known(const Result<std::optional<Code>>& code, QComboBox* box,
+                              const QString& warning, bool clearBox)
+{
+    if (!code) {
+        showError(code.error());
+        return false;
+    }
+    if (code->has_value())
+        return true;
+    m_checking = true;
+    warn(warning);
+    if (clearBox) {
+        box->setCurrentIndex(-1);
+        box->setEditText(QString());
+    }
+    box->setFocus();
+    m_checking = false;
+    return false;
+}
+
+// The statement files of a source's folder; none when the source has no folder.
+void TFrmBaixarParcAut::fillFolderFiles(const QString& folder)
+{
+    fillFiles(folder.isEmpty() ? QStringList() : statementFileNames(m_programFolder, folder));
+}
+
 void TFrmBaixarParcAut::cbseguradoraExit()
 {
     if (m_checking || m_running)
@@ -281,20 +310,8 @@ void TFrmBaixarParcAut::cbseguradoraExit()
         fillFiles(statementFileNames(m_programFolder, {}));
         return;
     }
-    auto code = insurerCode(m_db, name);
-    if (!code) {
-        showError(code.error());
-        return;
-    }
-    if (!code->has_value()) {
-        m_checking = true;
-        warn(QStringLiteral("Seguradora não Cadastrada!"));
-        cbseguradora->setFocus();
-        m_checking = false;
-        return;
-    }
-    const QString folder = insurerStatementFolder(name);
-    fillFiles(folder.isEmpty() ? QStringList() : statementFileNames(m_programFolder, folder));
+    if (known(insurerCode(m_db, name), cbseguradora, QStringLiteral("Seguradora não Cadastrada!")))
+        fillFolderFiles(insurerStatementFolder(name));
 }
 
 void TFrmBaixarParcAut::cbadministradoraExit()
@@ -304,20 +321,9 @@ void TFrmBaixarParcAut::cbadministradoraExit()
     const QString name = cbadministradora->currentText().trimmed();
     if (name.isEmpty())
         return;
-    auto code = administratorCode(m_db, name);
-    if (!code) {
-        showError(code.error());
-        return;
-    }
-    if (!code->has_value()) {
-        m_checking = true;
-        warn(QStringLiteral("Administradora não Cadastrada!"));
-        cbadministradora->setFocus();
-        m_checking = false;
-        return;
-    }
-    const QString folder = administratorStatementFolder(name);
-    fillFiles(folder.isEmpty() ? QStringList() : statementFileNames(m_programFolder, folder));
+    if (known(administratorCode(m_db, name), cbadministradora,
+              QStringLiteral("Administradora não Cadastrada!")))
+        fillFolderFiles(administratorStatementFolder(name));
 }
 
 void TFrmBaixarParcAut::cbcontaExit()
@@ -327,19 +333,7 @@ void TFrmBaixarParcAut::cbcontaExit()
     const QString description = cbconta->currentText().trimmed();
     if (description.isEmpty())
         return;
-    auto code = accountCode(m_db, description);
-    if (!code) {
-        showError(code.error());
-        return;
-    }
-    if (!code->has_value()) {
-        m_checking = true;
-        warn(QStringLiteral("Conta não Cadastrada"));
-        cbconta->setCurrentIndex(-1);
-        cbconta->setEditText(QString());
-        cbconta->setFocus();
-        m_checking = false;
-    }
+    known(accountCode(m_db, description), cbconta, QStringLiteral("Conta não Cadastrada"), true);
 }
 
 void TFrmBaixarParcAut::chAnalisarClick()

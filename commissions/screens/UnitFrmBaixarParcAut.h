@@ -70,6 +70,10 @@ protected:
 private:
     void fillLists();
     void fillFiles(const QStringList& files);
+    void fillFolderFiles(const QString& folder);
+    template <typename Code>
+    bool known(const arvo::Result<std::optional<Code>>& code, QComboBox* box,
+               const QString& warning, bool clearBox = false);
     void setStatus(const QString& text);
     arvo::Progress progress();
     bool refused(const arvo::Result<arvo::PreparedStatement>& prepared);

@@ -61,21 +61,9 @@ QString shownValue(const QVariant& v, RegistryField::Kind kind)
     }
 }
 
-void keepCase(QLineEdit* edit, bool upper)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, upper](const QString& text) {
-        const QString cased = upper ? text.toUpper() : text.toLower();
-        if (cased != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(cased);
-            edit->setCursorPosition(pos);
-        }
-    });
-}
-
 void keepUpperCase(QLineEdit* edit)
 {
-    keepCase(edit, true);
+    keepTypedCase(edit, true);
 }
 
 // A field that only shows a value hands the focus on to its neighbour.
@@ -211,7 +199,7 @@ void RegistryScreen::buildDataTab()
         case RegistryField::Date: new DateField(edit, false); break;
         case RegistryField::Text:
             if (f.lower)
-                keepCase(edit, false);
+                keepTypedCase(edit, false);
             else if (f.upper)
                 keepUpperCase(edit);
             break;

@@ -165,6 +165,27 @@ void makeNumeric(QLineEdit* field)
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
+void keepTypedCase(QLineEdit* field, bool upper)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field, upper](const QString& text) {
+        const QString cased = upper ? text.toUpper() : text.toLower();
+        if (cased != text) {
+            const int pos = field->cursorPosition();
+            field->setText(cased);
+            field->setCursorPosition(pos);
+        }
+    });
+}
+
+QLineEdit* upperCaseField(const QString& name, int maxLength)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    keepTypedCase(e);
+    return e;
+}
+
 void makeMoneyField(QLineEdit* field, const QString& caption)
 {
     makeNumeric(field);

@@ -70,6 +70,12 @@ void focusNextField(QWidget* from, bool backwards = false);
 /// Right-aligns a numeric field.
 void makeNumeric(QLineEdit* field);
 
+/// Rewrites what is typed into the field in upper (or lower) case, keeping the caret.
+void keepTypedCase(QLineEdit* field, bool upper = true);
+
+/// A new field named `name` that takes up to `maxLength` characters, typed in upper case.
+QLineEdit* upperCaseField(const QString& name, int maxLength);
+
 /// A money field: right-aligned; leaving it with text reformats it as "#,##0.00".
 void makeMoneyField(QLineEdit* field, const QString& caption = QStringLiteral("Atenção"));
 

@@ -19,18 +19,8 @@ const QString kCaption = QStringLiteral("Atenção");
 
 QLineEdit* passwordEdit(const QString& name)
 {
-    auto* e = new QLineEdit;
-    e->setObjectName(name);
-    e->setMaxLength(6);
+    QLineEdit* e = upperCaseField(name, 6);
     e->setEchoMode(QLineEdit::Password);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = e->cursorPosition();
-            e->setText(upper);
-            e->setCursorPosition(pos);
-        }
-    });
     return e;
 }
 

@@ -26,27 +26,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Atenção");
 
-void keepUpperCase(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(pos);
-        }
-    });
-}
-
-QLineEdit* upperEdit(const QString& name, int maxLength)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    keepUpperCase(e);
-    return e;
-}
-
 // The permission fields in tab order: column, field name, label.
 struct LevelField
 {
@@ -81,11 +60,11 @@ TFrmCadUsuarios::TFrmCadUsuarios(Db& db, const QString& currentUser, QWidget* pa
     resize(760, 620);
 
     auto* nameGroup = new QGroupBox(QStringLiteral("Nome do Usuário"));
-    ednome = upperEdit(QStringLiteral("ednome"), 30);
+    ednome = upperCaseField(QStringLiteral("ednome"), 30);
     (new QHBoxLayout(nameGroup))->addWidget(ednome);
 
     auto* passwordGroup = new QGroupBox(QStringLiteral("Senha"));
-    edsenha = upperEdit(QStringLiteral("edsenha"), 6);
+    edsenha = upperCaseField(QStringLiteral("edsenha"), 6);
     edsenha->setEchoMode(QLineEdit::Password);
     (new QHBoxLayout(passwordGroup))->addWidget(edsenha);
     connect(edsenha, &QLineEdit::textEdited, this, [this]() { m_passwordTyped = true; });
@@ -96,7 +75,7 @@ TFrmCadUsuarios::TFrmCadUsuarios(Db& db, const QString& currentUser, QWidget* pa
     cbfilial->setObjectName(QStringLiteral("cbfilial"));
     cbfilial->setEditable(true);
     cbfilial->setInsertPolicy(QComboBox::NoInsert);
-    keepUpperCase(cbfilial->lineEdit());
+    keepTypedCase(cbfilial->lineEdit());
     (new QHBoxLayout(branchGroup))->addWidget(cbfilial);
     onFieldExit(cbfilial, [this]() { cbfilialExit(); });
 
@@ -105,7 +84,7 @@ TFrmCadUsuarios::TFrmCadUsuarios(Db& db, const QString& currentUser, QWidget* pa
     int row = 0;
     for (const LevelField& f : kLevelFields) {
         const QString column = QString::fromLatin1(f.column);
-        QLineEdit* edit = upperEdit(QString::fromLatin1(f.name), 1);
+        QLineEdit* edit = upperCaseField(QString::fromLatin1(f.name), 1);
         edit->setMaximumWidth(40);
         edit->setAlignment(Qt::AlignCenter);
         m_levels.insert(column, edit);

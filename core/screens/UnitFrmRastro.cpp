@@ -20,26 +20,6 @@
 
 using namespace arvo;
 
-namespace {
-
-QLineEdit* upperEdit(const QString& name, int maxLength)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = e->cursorPosition();
-            e->setText(upper);
-            e->setCursorPosition(pos);
-        }
-    });
-    return e;
-}
-
-} // namespace
-
 TFrmRastro::TFrmRastro(Db& db, const QString& currentUser, QWidget* parent)
     : QDialog(parent), m_db(db), m_user(currentUser)
 {
@@ -58,13 +38,13 @@ TFrmRastro::TFrmRastro(Db& db, const QString& currentUser, QWidget* parent)
     cboperacao->setObjectName(QStringLiteral("cboperacao"));
     cboperacao->addItem(QString());
     cboperacao->addItems(rastroOperations());
-    edrotina = upperEdit(QStringLiteral("edrotina"), 15);
-    edhistorico = upperEdit(QStringLiteral("edhistorico"), 70);
+    edrotina = upperCaseField(QStringLiteral("edrotina"), 15);
+    edhistorico = upperCaseField(QStringLiteral("edhistorico"), 70);
     edvalor = new QLineEdit;
     edvalor->setObjectName(QStringLiteral("edvalor"));
     makeNumeric(edvalor);
     connect(edvalor, &QLineEdit::editingFinished, this, &TFrmRastro::edvalorExit);
-    edobs = upperEdit(QStringLiteral("edobs"), 70);
+    edobs = upperCaseField(QStringLiteral("edobs"), 70);
 
     btfiltrar = new QPushButton(QStringLiteral("&Filtrar"));
     btfiltrar->setObjectName(QStringLiteral("btfiltrar"));

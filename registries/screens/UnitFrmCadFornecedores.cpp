@@ -73,30 +73,6 @@ public:
     }
 };
 
-void keepUpperCase(QLineEdit* e)
-{
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = e->cursorPosition();
-            e->setText(upper);
-            e->setCursorPosition(pos);
-        }
-    });
-}
-
-void keepLowerCase(QLineEdit* e)
-{
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
-        const QString lower = text.toLower();
-        if (lower != text) {
-            const int pos = e->cursorPosition();
-            e->setText(lower);
-            e->setCursorPosition(pos);
-        }
-    });
-}
-
 QComboBox* combo(const char* name, const QStringList& items, bool editable = false)
 {
     auto* c = new QComboBox;
@@ -255,7 +231,7 @@ QLineEdit* TFrmCadFornecedores::edit(const char* name, int maxLength, bool upper
     if (maxLength > 0)
         e->setMaxLength(maxLength);
     if (upper)
-        keepUpperCase(e);
+        keepTypedCase(e);
     return e;
 }
 
@@ -350,9 +326,9 @@ QWidget* TFrmCadFornecedores::buildGeneralTab()
     for (QLineEdit* f : {mefone1, mefone2, mefone3})
         f->setInputMask(QString::fromLatin1(masks::kPhone));
     Edemail = edit("Edemail", 40, false);
-    keepLowerCase(Edemail);
+    keepTypedCase(Edemail, false);
     edhome = edit("edhome", 40, false);
-    keepLowerCase(edhome);
+    keepTypedCase(edhome, false);
     edapelido = edit("edapelido", 30);
     EdFuncao = edit("EdFuncao", 30);
     cbsituacao = combo("cbsituacao", {QStringLiteral("AUTÔNOMO(A)"), QStringLiteral("ESTAGIÁRIO(A)"),
@@ -570,7 +546,33 @@ QWidget* header(QLabel*& code, QLabel*& name, const char* codeName, const char* 
     return w;
 }
 
+// The date a record tab's entry row starts with; an empty text reads as no date.
+QLineEdit* recordDate(QLineEdit* e, DateField*& field)
+{
+    e->setInputMask(QString::fromLatin1(masks::kDate));
+    field = new DateField(e, true);
+    return e;
+}
+
 } // namespace
+
+// A record tab's list, where a double-click offers to delete the row.
+QTableView* TFrmCadFornecedores::recordGrid(const char* name, QStandardItemModel*& model,
+                                            void (TFrmCadFornecedores::*onDoubleClick)())
+{
+    model = new QStandardItemModel(this);
+    auto* g = grid(name, model);
+    g->setToolTip(QStringLiteral("Dê um duplo clique para Excluir o Registro"));
+    connect(g, &QTableView::doubleClicked, this, onDoubleClick);
+    return g;
+}
+
+QPushButton* TFrmCadFornecedores::exitButton(const char* name)
+{
+    auto* sair = button(name, QStringLiteral("Sair"));
+    connect(sair, &QPushButton::clicked, this, &TFrmCadFornecedores::btcancelarClick);
+    return sair;
+}
 
 QWidget* TFrmCadFornecedores::buildLoanTab()
 {
@@ -578,9 +580,7 @@ QWidget* TFrmCadFornecedores::buildLoanTab()
     auto* v = new QVBoxLayout(tab);
     v->addWidget(header(lbcodigoI, lbnomeI, "lbcodigoI", "lbnomeI"));
     auto* h = new QHBoxLayout;
-    medataE = edit("medataE", 0, false);
-    medataE->setInputMask(QString::fromLatin1(masks::kDate));
-    m_dataE = new DateField(medataE, true);
+    medataE = recordDate(edit("medataE", 0, false), m_dataE);
     rbc = new QRadioButton(QStringLiteral("Crédito"));
     rbc->setObjectName(QStringLiteral("rbc"));
     rbc->setChecked(true);
@@ -597,19 +597,14 @@ QWidget* TFrmCadFornecedores::buildLoanTab()
     h->addWidget(edvalorE);
     h->addStretch();
     v->addLayout(h);
-    m_loanModel = new QStandardItemModel(this);
-    DBGrid2 = grid("DBGrid2", m_loanModel);
-    DBGrid2->setToolTip(QStringLiteral("Dê um duplo clique para Excluir o Registro"));
-    connect(DBGrid2, &QTableView::doubleClicked, this, &TFrmCadFornecedores::DBGrid2DblClick);
+    DBGrid2 = recordGrid("DBGrid2", m_loanModel, &TFrmCadFornecedores::DBGrid2DblClick);
     v->addWidget(DBGrid2, 1);
     auto* bar = new QHBoxLayout;
     bar->addStretch();
     auto* rel = button("btrelatorioE", QStringLiteral("Relatório"));
-    auto* sair = button("btsairE", QStringLiteral("Sair"));
     connect(rel, &QPushButton::clicked, this, &TFrmCadFornecedores::btrelatorioEClick);
-    connect(sair, &QPushButton::clicked, this, &TFrmCadFornecedores::btcancelarClick);
     bar->addWidget(rel);
-    bar->addWidget(sair);
+    bar->addWidget(exitButton("btsairE"));
     v->addLayout(bar);
     return tab;
 }
@@ -620,9 +615,7 @@ QWidget* TFrmCadFornecedores::buildAbsenceTab()
     auto* v = new QVBoxLayout(tab);
     v->addWidget(header(lbcodigoII, lbnomeII, "lbcodigoII", "lbnomeII"));
     auto* h = new QHBoxLayout;
-    medatafalta = edit("medatafalta", 0, false);
-    medatafalta->setInputMask(QString::fromLatin1(masks::kDate));
-    m_dataFalta = new DateField(medatafalta, true);
+    medatafalta = recordDate(edit("medatafalta", 0, false), m_dataFalta);
     rbfalta = new QRadioButton(QStringLiteral("Falta"));
     rbfalta->setObjectName(QStringLiteral("rbfalta"));
     rbfalta->setChecked(true);
@@ -642,14 +635,9 @@ QWidget* TFrmCadFornecedores::buildAbsenceTab()
     h->addWidget(new QLabel(QStringLiteral("Observação")));
     h->addWidget(edobsF, 1);
     v->addLayout(h);
-    m_absenceModel = new QStandardItemModel(this);
-    DBGrid3 = grid("DBGrid3", m_absenceModel);
-    DBGrid3->setToolTip(QStringLiteral("Dê um duplo clique para Excluir o Registro"));
-    connect(DBGrid3, &QTableView::doubleClicked, this, &TFrmCadFornecedores::DBGrid3DblClick);
+    DBGrid3 = recordGrid("DBGrid3", m_absenceModel, &TFrmCadFornecedores::DBGrid3DblClick);
     v->addWidget(DBGrid3, 1);
-    auto* sair = button("btsairFaltas", QStringLiteral("Sair"));
-    connect(sair, &QPushButton::clicked, this, &TFrmCadFornecedores::btcancelarClick);
-    v->addWidget(sair, 0, Qt::AlignRight);
+    v->addWidget(exitButton("btsairFaltas"), 0, Qt::AlignRight);
     return tab;
 }
 
@@ -659,9 +647,7 @@ QWidget* TFrmCadFornecedores::buildOvertimeTab()
     auto* v = new QVBoxLayout(tab);
     v->addWidget(header(lbcodigoIII, lbnomeIII, "lbcodigoIII", "lbnomeIII"));
     auto* h = new QHBoxLayout;
-    medataHE = edit("medataHE", 0, false);
-    medataHE->setInputMask(QString::fromLatin1(masks::kDate));
-    m_dataHE = new DateField(medataHE, true);
+    medataHE = recordDate(edit("medataHE", 0, false), m_dataHE);
     edqtdHE = edit("edqtdHE", 6, false);
     makeNumeric(edqtdHE);
     connect(edqtdHE, &QLineEdit::editingFinished, this, &TFrmCadFornecedores::edqtdHEExit);
@@ -671,14 +657,9 @@ QWidget* TFrmCadFornecedores::buildOvertimeTab()
     h->addWidget(edqtdHE);
     h->addStretch();
     v->addLayout(h);
-    m_overtimeModel = new QStandardItemModel(this);
-    DBGrid4 = grid("DBGrid4", m_overtimeModel);
-    DBGrid4->setToolTip(QStringLiteral("Dê um duplo clique para Excluir o Registro"));
-    connect(DBGrid4, &QTableView::doubleClicked, this, &TFrmCadFornecedores::DBGrid4DblClick);
+    DBGrid4 = recordGrid("DBGrid4", m_overtimeModel, &TFrmCadFornecedores::DBGrid4DblClick);
     v->addWidget(DBGrid4, 1);
-    auto* sair = button("btsairHE", QStringLiteral("Sair"));
-    connect(sair, &QPushButton::clicked, this, &TFrmCadFornecedores::btcancelarClick);
-    v->addWidget(sair, 0, Qt::AlignRight);
+    v->addWidget(exitButton("btsairHE"), 0, Qt::AlignRight);
     return tab;
 }
 
@@ -845,12 +826,13 @@ void TFrmCadFornecedores::choose(int index)
     accept();
 }
 
-void TFrmCadFornecedores::DBGrid1DblClick()
+// The search grid's current row: chosen when this gesture picks, otherwise opened.
+void TFrmCadFornecedores::openOrChoose(bool picks)
 {
     const int index = currentRow(m_grid);
     if (index < 0)
         return;
-    if (m_picker == FornecedorPicker::Payables || m_picker == FornecedorPicker::Receipts) {
+    if (picks) {
         choose(index);
         return;
     }
@@ -858,17 +840,15 @@ void TFrmCadFornecedores::DBGrid1DblClick()
     m_tabs->setCurrentWidget(m_generalTab);
 }
 
+void TFrmCadFornecedores::DBGrid1DblClick()
+{
+    openOrChoose(m_picker == FornecedorPicker::Payables || m_picker == FornecedorPicker::Receipts);
+}
+
 void TFrmCadFornecedores::DBGrid1Enter()
 {
-    const int index = currentRow(m_grid);
-    if (index < 0)
-        return;
-    if (m_picker == FornecedorPicker::Payables || m_picker == FornecedorPicker::Parameters) {
-        choose(index);
-        return;
-    }
-    showRow(index);
-    m_tabs->setCurrentWidget(m_generalTab);
+    openOrChoose(m_picker == FornecedorPicker::Payables ||
+                 m_picker == FornecedorPicker::Parameters);
 }
 
 void TFrmCadFornecedores::DBGrid1F12()
@@ -1154,16 +1134,21 @@ void TFrmCadFornecedores::mecpfExit()
     checkDocument(false);
 }
 
+// The box steals the focus; the field being left must not run its checks again meanwhile.
+void TFrmCadFornecedores::noticeOnExit(const QString& text)
+{
+    m_checking = true;
+    messages().show(text, kAtencao, MsgIcon::Information, MsgButtons::Ok);
+    m_checking = false;
+}
+
 void TFrmCadFornecedores::EdFuncaoExit()
 {
     if (m_state == State::Browse)
         return;
     if (EdFuncao->text().left(4).toUpper() == QLatin1String("VEND") &&
         edapelido->text().trimmed().isEmpty()) {
-        m_checking = true;
-        messages().show(QStringLiteral("Preencha o Apelido do Vendedor(a)!"), kAtencao,
-                        MsgIcon::Information, MsgButtons::Ok);
-        m_checking = false;
+        noticeOnExit(QStringLiteral("Preencha o Apelido do Vendedor(a)!"));
         edapelido->setFocus();
     }
 }
@@ -1178,12 +1163,8 @@ void TFrmCadFornecedores::cbfilialExit()
         reportError(found.error());
         return;
     }
-    if (!found->has_value()) {
-        m_checking = true;
-        messages().show(QStringLiteral("Repasse não Localizado!"), kAtencao, MsgIcon::Information,
-                        MsgButtons::Ok);
-        m_checking = false;
-    }
+    if (!found->has_value())
+        noticeOnExit(QStringLiteral("Repasse não Localizado!"));
 }
 
 // --- Commands -------------------------------------------------------------------------------
@@ -1203,7 +1184,7 @@ void TFrmCadFornecedores::btnovoClick()
     }
 }
 
-void TFrmCadFornecedores::btalterarClick()
+void TFrmCadFornecedores::startChange(QWidget* tab, QWidget* focus)
 {
     if (!m_key) {
         messages().show(QStringLiteral("Consulte um Registro"), kAtencao, MsgIcon::Information,
@@ -1213,22 +1194,18 @@ void TFrmCadFornecedores::btalterarClick()
     }
     m_mode = 0;
     setEditing(State::Change);
-    m_tabs->setCurrentWidget(m_generalTab);
-    cbtipo->setFocus();
+    m_tabs->setCurrentWidget(tab);
+    focus->setFocus();
+}
+
+void TFrmCadFornecedores::btalterarClick()
+{
+    startChange(m_generalTab, cbtipo);
 }
 
 void TFrmCadFornecedores::btalterarFClick()
 {
-    if (!m_key) {
-        messages().show(QStringLiteral("Consulte um Registro"), kAtencao, MsgIcon::Information,
-                        MsgButtons::Ok);
-        m_tabs->setCurrentWidget(m_searchTab);
-        return;
-    }
-    m_mode = 0;
-    setEditing(State::Change);
-    m_tabs->setCurrentWidget(m_employeeTab);
-    cbfilial->setFocus();
+    startChange(m_employeeTab, cbfilial);
 }
 
 void TFrmCadFornecedores::btgravarClick()
@@ -1457,6 +1434,35 @@ void TFrmCadFornecedores::BitBtn9Click()
 
 // --- Employee records -----------------------------------------------------------------------
 
+// After adding a record: the lists show it, or the user sees why it was refused.
+bool TFrmCadFornecedores::recorded(const Status& added)
+{
+    if (!added) {
+        reportError(added.error());
+        return false;
+    }
+    reloadEmployeeLists();
+    return true;
+}
+
+// Offers to delete the grid's current record; true once the user agreed (the lists are then
+// reloaded, whether or not the delete went through).
+bool TFrmCadFornecedores::deleteCurrentRecord(QTableView* g, const Rows& rows, RecordDelete remove)
+{
+    const int index = currentRow(g);
+    if (!m_key || index < 0 || index >= rows.size())
+        return false;
+    if (messages().show(QStringLiteral("Deseja excluir o registro?"), kVelmor, MsgIcon::Question,
+                        MsgButtons::YesNo) != MsgAnswer::Yes)
+        return false;
+    if (Status s =
+            remove(m_db, Employee{*m_key, m_name}, rows[index]["codigo"].toLongLong(), m_user);
+        !s)
+        reportError(s.error());
+    reloadEmployeeLists();
+    return true;
+}
+
 void TFrmCadFornecedores::edvalorEExit()
 {
     const QString amountText = edvalorE->text().trimmed();
@@ -1467,29 +1473,16 @@ void TFrmCadFornecedores::edvalorEExit()
     if (!date || !amount)
         return;
     auto added = addLoan(m_db, Employee{*m_key, m_name}, *date, *amount, rbc->isChecked(), m_user);
-    if (!added) {
-        reportError(added.error());
+    if (!recorded(added ? Status{} : Status{added.error()}))
         return;
-    }
-    reloadEmployeeLists();
     edvalorE->clear();
     medataE->setFocus();
 }
 
 void TFrmCadFornecedores::DBGrid2DblClick()
 {
-    const int index = currentRow(DBGrid2);
-    if (!m_key || index < 0 || index >= m_loans.size())
-        return;
-    if (messages().show(QStringLiteral("Deseja excluir o registro?"), kVelmor, MsgIcon::Question,
-                        MsgButtons::YesNo) != MsgAnswer::Yes)
-        return;
-    if (Status s = deleteLoan(m_db, Employee{*m_key, m_name}, m_loans[index]["codigo"].toLongLong(),
-                              m_user);
-        !s)
-        reportError(s.error());
-    reloadEmployeeLists();
-    medataE->setFocus();
+    if (deleteCurrentRecord(DBGrid2, m_loans, deleteLoan))
+        medataE->setFocus();
 }
 
 void TFrmCadFornecedores::btrelatorioEClick()
@@ -1509,13 +1502,9 @@ void TFrmCadFornecedores::edqtdFExit()
     auto days = moneyFromText(edqtdF->text());
     if (!m_key || !date || !days)
         return;
-    if (Status s = addAbsence(m_db, Employee{*m_key, m_name}, *date, *days, edqtdF->text(), false,
-                              {}, m_user);
-        !s) {
-        reportError(s.error());
+    if (!recorded(addAbsence(m_db, Employee{*m_key, m_name}, *date, *days, edqtdF->text(), false,
+                             {}, m_user)))
         return;
-    }
-    reloadEmployeeLists();
     edqtdF->clear();
     medatafalta->setFocus();
 }
@@ -1531,13 +1520,9 @@ void TFrmCadFornecedores::edobsFExit()
     auto days = moneyFromText(edqtdF->text());
     if (!days)
         return;
-    if (Status s = addAbsence(m_db, Employee{*m_key, m_name}, *date, *days, edqtdF->text(), true,
-                              remark, m_user);
-        !s) {
-        reportError(s.error());
+    if (!recorded(addAbsence(m_db, Employee{*m_key, m_name}, *date, *days, edqtdF->text(), true,
+                             remark, m_user)))
         return;
-    }
-    reloadEmployeeLists();
     edqtdF->clear();
     edobsF->clear();
     medatafalta->setFocus();
@@ -1545,17 +1530,7 @@ void TFrmCadFornecedores::edobsFExit()
 
 void TFrmCadFornecedores::DBGrid3DblClick()
 {
-    const int index = currentRow(DBGrid3);
-    if (!m_key || index < 0 || index >= m_absences.size())
-        return;
-    if (messages().show(QStringLiteral("Deseja excluir o registro?"), kVelmor, MsgIcon::Question,
-                        MsgButtons::YesNo) != MsgAnswer::Yes)
-        return;
-    if (Status s = deleteAbsence(m_db, Employee{*m_key, m_name},
-                                 m_absences[index]["codigo"].toLongLong(), m_user);
-        !s)
-        reportError(s.error());
-    reloadEmployeeLists();
+    deleteCurrentRecord(DBGrid3, m_absences, deleteAbsence);
 }
 
 void TFrmCadFornecedores::edqtdHEExit()
@@ -1567,29 +1542,15 @@ void TFrmCadFornecedores::edqtdHEExit()
     auto hours = moneyFromText(quantity);
     if (!hours)
         return;
-    if (Status s = addOvertime(m_db, Employee{*m_key, m_name}, *date, *hours, quantity, m_user);
-        !s) {
-        reportError(s.error());
+    if (!recorded(addOvertime(m_db, Employee{*m_key, m_name}, *date, *hours, quantity, m_user)))
         return;
-    }
-    reloadEmployeeLists();
     edqtdHE->clear();
     medataHE->clear();
 }
 
 void TFrmCadFornecedores::DBGrid4DblClick()
 {
-    const int index = currentRow(DBGrid4);
-    if (!m_key || index < 0 || index >= m_overtime.size())
-        return;
-    if (messages().show(QStringLiteral("Deseja excluir o registro?"), kVelmor, MsgIcon::Question,
-                        MsgButtons::YesNo) != MsgAnswer::Yes)
-        return;
-    if (Status s = deleteOvertime(m_db, Employee{*m_key, m_name},
-                                  m_overtime[index]["codigo"].toLongLong(), m_user);
-        !s)
-        reportError(s.error());
-    reloadEmployeeLists();
+    deleteCurrentRecord(DBGrid4, m_overtime, deleteOvertime);
 }
 
 void TFrmCadFornecedores::RadioButton5Click()
@@ -1614,12 +1575,8 @@ void TFrmCadFornecedores::cbfilial2Exit()
     if (text.isEmpty())
         return;
     auto found = branchByName(m_db, text);
-    if (found && !found->has_value()) {
-        m_checking = true;
-        messages().show(QStringLiteral("Filial não Cadastrada!"), kAtencao, MsgIcon::Information,
-                        MsgButtons::Ok);
-        m_checking = false;
-    }
+    if (found && !found->has_value())
+        noticeOnExit(QStringLiteral("Filial não Cadastrada!"));
 }
 
 void TFrmCadFornecedores::BitBtn7Click()

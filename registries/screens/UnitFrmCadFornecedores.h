@@ -24,6 +24,7 @@ class QTableView;
 
 namespace arvo {
 class DateField;
+struct Employee;
 }
 
 /// Who opened the screen as a picker, which decides the gesture that chooses a row: payables
@@ -125,6 +126,15 @@ private:
     void reloadAfterSave(qint64 key);
     void reportError(const arvo::Error& error);
     QLineEdit* edit(const char* name, int maxLength = 0, bool upper = true);
+    QTableView* recordGrid(const char* name, QStandardItemModel*& model,
+                           void (TFrmCadFornecedores::*onDoubleClick)());
+    QPushButton* exitButton(const char* name);
+    void openOrChoose(bool picks);
+    void noticeOnExit(const QString& text);
+    void startChange(QWidget* tab, QWidget* focus);
+    using RecordDelete = arvo::Status (*)(arvo::Db&, const arvo::Employee&, qint64, const QString&);
+    bool recorded(const arvo::Status& added);
+    bool deleteCurrentRecord(QTableView* g, const arvo::Rows& rows, RecordDelete remove);
 
     arvo::Db& m_db;
     QString m_user;

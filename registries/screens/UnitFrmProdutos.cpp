@@ -22,22 +22,6 @@
 
 using namespace arvo;
 
-namespace {
-
-void keepUpperCase(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(pos);
-        }
-    });
-}
-
-} // namespace
-
 TFrmProdutos::TFrmProdutos(Db& db, const QString& currentUser, QWidget* parent)
     : QDialog(parent), m_db(db), m_user(currentUser)
 {
@@ -61,12 +45,12 @@ TFrmProdutos::TFrmProdutos(Db& db, const QString& currentUser, QWidget* parent)
     cbseguradora->setObjectName(QStringLiteral("cbseguradora"));
     cbseguradora->setEditable(true);
     cbseguradora->setInsertPolicy(QComboBox::NoInsert);
-    keepUpperCase(cbseguradora->lineEdit());
+    keepTypedCase(cbseguradora->lineEdit());
     form->addRow(QStringLiteral("Seguradora"), cbseguradora);
     ednome = new QLineEdit;
     ednome->setObjectName(QStringLiteral("ednome"));
     ednome->setMaxLength(40);
-    keepUpperCase(ednome);
+    keepTypedCase(ednome);
     form->addRow(QStringLiteral("Nome"), ednome);
     layout->addWidget(pndados);
 

@@ -5,6 +5,7 @@
 
 #include "core/screens/ScreenKit.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ScreenProbe.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -18,18 +19,10 @@
 
 using namespace arvo;
 using arvo::test::MessageRecorder;
+using arvo::test::button;
+using arvo::test::edit;
 
 namespace {
-
-QPushButton* button(QWidget& w, const char* name)
-{
-    return w.findChild<QPushButton*>(QString::fromLatin1(name));
-}
-
-QLineEdit* edit(QWidget& w, const char* name)
-{
-    return w.findChild<QLineEdit*>(QString::fromLatin1(name));
-}
 
 void shoot(QWidget& w, const QString& name)
 {

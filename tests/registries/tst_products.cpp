@@ -3,6 +3,7 @@
 #include "registries/Products.h"
 
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ScreenProbe.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -15,13 +16,9 @@
 
 using namespace arvo;
 using arvo::test::MessageRecorder;
+using arvo::test::button;
 
 namespace {
-
-QPushButton* button(QWidget& w, const char* name)
-{
-    return w.findChild<QPushButton*>(QString::fromLatin1(name));
-}
 
 void shoot(QWidget& w, const QString& name)
 {

@@ -1,6 +1,7 @@
 #include "core/screens/UnitFrmParametros.h"
 
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ScreenProbe.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -11,13 +12,9 @@
 
 using namespace arvo;
 using arvo::test::MessageRecorder;
+using arvo::test::edit;
 
 namespace {
-
-QLineEdit* edit(QWidget& w, const char* name)
-{
-    return w.findChild<QLineEdit*>(QString::fromLatin1(name));
-}
 
 QComboBox* combo(QWidget& w, const char* name)
 {

@@ -4,6 +4,7 @@
 #include "core/screens/UnitFrmCadUsuarios.h"
 
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ScreenProbe.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -19,18 +20,12 @@
 
 using namespace arvo;
 using arvo::test::MessageRecorder;
+using arvo::test::button;
+using arvo::test::edit;
+using arvo::test::typeText;
+using arvo::test::leave;
 
 namespace {
-
-QPushButton* button(QWidget& w, const char* name)
-{
-    return w.findChild<QPushButton*>(QString::fromLatin1(name));
-}
-
-QLineEdit* edit(QWidget& w, const char* name)
-{
-    return w.findChild<QLineEdit*>(QString::fromLatin1(name));
-}
 
 QStringList auditRows(Db& db)
 {
@@ -41,23 +36,6 @@ QStringList auditRows(Db& db)
         out << r["rotina"].toString() + u' ' + r["operacao"].toString() + u' ' +
                    r["historico"].toString() + u' ' + r["operador"].toString();
     return out;
-}
-
-// Types text as key events, so accented letters go through as a user types them.
-void typeText(QWidget* w, const QString& text)
-{
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
-}
-
-// Leaves `from` for `to`, as the user moving on would, and lets deferred refocusing run.
-void leave(QWidget* from, QWidget* to)
-{
-    from->setFocus();
-    to->setFocus();
-    QTest::qWait(1);
 }
 
 Status fixture(Db& db)

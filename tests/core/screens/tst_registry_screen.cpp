@@ -1,6 +1,7 @@
 #include "core/screens/RegistryScreen.h"
 
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ScreenProbe.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 
 using namespace arvo;
 using arvo::test::MessageRecorder;
+using arvo::test::button;
 
 namespace {
 
@@ -26,11 +28,6 @@ RegistryDecl regionDecl()
                 {"ativo", "edativo", "Ativo", RegistryField::Text, 1, true, {}}};
     d.grid = {{"Código", "codigo"}, {"Nome", "nome"}};
     return d;
-}
-
-QPushButton* button(QWidget& w, const char* name)
-{
-    return w.findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
 QStringList auditRows(Db& db)

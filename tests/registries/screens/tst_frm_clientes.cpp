@@ -4,6 +4,7 @@
 #include "registries/screens/UnitFrmClientes.h"
 
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ScreenProbe.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -22,39 +23,16 @@
 
 using namespace arvo;
 using arvo::test::MessageRecorder;
+using arvo::test::button;
+using arvo::test::edit;
+using arvo::test::typeText;
+using arvo::test::leave;
 
 namespace {
-
-QPushButton* button(QWidget& w, const char* name)
-{
-    return w.findChild<QPushButton*>(QString::fromLatin1(name));
-}
-
-QLineEdit* edit(QWidget& w, const char* name)
-{
-    return w.findChild<QLineEdit*>(QString::fromLatin1(name));
-}
 
 QTabWidget* tabs(QWidget& w)
 {
     return w.findChild<QTabWidget*>("PageControl1");
-}
-
-// Types text as key events, so accented letters and digits go through the field's filter as
-// a user types them.
-void typeText(QWidget* w, const QString& text)
-{
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
-}
-
-void leave(QWidget* from, QWidget* to)
-{
-    from->setFocus();
-    to->setFocus();
-    QTest::qWait(1);
 }
 
 // Fills the required fields of the data tab.
