@@ -4,6 +4,7 @@
 #include "core/InputHelpers.h"
 #include "core/screens/MessageService.h"
 #include "core/screens/ScreenKit.h"
+#include "production/screens/ProposalScreenKit.h"
 #include "production/IndividualReceivables.h"
 
 #include <QApplication>
@@ -33,97 +34,7 @@
 #include <QVBoxLayout>
 
 using namespace arvo;
-
-namespace {
-
-const QString kAttention = QStringLiteral("Atenção");
-const QString kFillError = QStringLiteral("Erro de Preenchimento de Campo");
-
-/// Keeps a field's text in one case while typing, caret in place.
-void keepCase(QLineEdit* edit, bool upper)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, upper](const QString& text) {
-        const QString cased = upper ? text.toUpper() : text.toLower();
-        if (cased != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(cased);
-            edit->setCursorPosition(pos);
-        }
-    });
-}
-
-/// Returns the focus to a field after the focus change in progress has finished.
-void refocus(QWidget* field)
-{
-    QTimer::singleShot(0, field, [field]() { field->setFocus(); });
-}
-
-QLineEdit* lineEdit(const char* name, int maxLength = 0, bool upper = true)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    keepCase(e, upper);
-    return e;
-}
-
-QComboBox* nameCombo(const char* name)
-{
-    auto* c = new QComboBox;
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    keepCase(c->lineEdit(), true);
-    return c;
-}
-
-QComboBox* fixedCombo(const char* name, const QStringList& items)
-{
-    auto* c = new QComboBox;
-    c->setObjectName(QString::fromLatin1(name));
-    c->addItems(items);
-    return c;
-}
-
-QPushButton* button(const char* name, const QString& text, const QString& hint = {})
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QString dateText(const std::optional<QDate>& d)
-{
-    return d ? d->toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-QTableView* grid(const char* name, QStandardItemModel* model, const QStringList& headings)
-{
-    auto* v = new QTableView;
-    v->setObjectName(QString::fromLatin1(name));
-    model->setHorizontalHeaderLabels(headings);
-    v->setModel(model);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->setVisible(false);
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
-
-QList<QStandardItem*> itemRow(const QStringList& texts)
-{
-    QList<QStandardItem*> items;
-    for (const QString& t : texts)
-        items << new QStandardItem(t);
-    return items;
-}
-
-} // namespace
+using namespace arvo::proposalscreen;
 
 TFrmPlanoSaudeInd::TFrmPlanoSaudeInd(Db& db, QString currentUser, PlanoSaudeIndHooks hooks,
                                      QWidget* parent)
@@ -414,44 +325,17 @@ QWidget* TFrmPlanoSaudeInd::buildDependantTab()
 
 QWidget* TFrmPlanoSaudeInd::buildHistoryTab()
 {
-    auto* tab = new QWidget;
-    m_lbnomeH = new QLabel;
-    m_lbnomeH->setObjectName(QStringLiteral("lbnomeH"));
-    m_edobservacao = lineEdit("edobservacao", 50);
-    m_medataobs = lineEdit("medataobs");
+    const HistoryPanel p = buildHistoryPanel(this, QStringLiteral("Segurado:"));
+    m_lbnomeH = p.name;
+    m_edobservacao = p.observacao;
+    m_medataobs = p.data;
     m_dateFields << new DateField(m_medataobs, false);
-    m_mehoraobs = lineEdit("mehoraobs");
-    m_mehoraobs->setInputMask(QStringLiteral("99:99;_"));
-    auto* btincluir = button("btincluir", QStringLiteral("Incluir"));
-    auto* btsairH = button("btsairH", QStringLiteral("Sair"));
-    connect(btincluir, &QPushButton::clicked, this, &TFrmPlanoSaudeInd::btincluirClick);
-    connect(btsairH, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* fields = new QHBoxLayout;
-    fields->addWidget(new QLabel(QStringLiteral("Observação")));
-    fields->addWidget(m_edobservacao, 3);
-    fields->addWidget(new QLabel(QStringLiteral("Data")));
-    fields->addWidget(m_medataobs);
-    fields->addWidget(new QLabel(QStringLiteral("Hora")));
-    fields->addWidget(m_mehoraobs);
-    fields->addWidget(btincluir);
-
-    m_model3 = new QStandardItemModel(this);
-    m_grid3 = grid("DBGrid3", m_model3,
-                   {QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Histórico"),
-                    QStringLiteral("Operador(a)"), QStringLiteral("Operação")});
-    auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("Segurado:")));
-    header->addWidget(m_lbnomeH, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(btsairH);
-    auto* v = new QVBoxLayout(tab);
-    v->addLayout(header);
-    v->addLayout(fields);
-    v->addWidget(m_grid3, 1);
-    v->addLayout(bottom);
-    return tab;
+    m_mehoraobs = p.hora;
+    m_model3 = p.model;
+    m_grid3 = p.grid;
+    connect(p.incluir, &QPushButton::clicked, this, &TFrmPlanoSaudeInd::btincluirClick);
+    connect(p.sair, &QPushButton::clicked, this, &QDialog::reject);
+    return p.tab;
 }
 
 QWidget* TFrmPlanoSaudeInd::buildConsultTab()
