@@ -617,27 +617,12 @@ Result<std::optional<QString>> entityName(Db& db, int code)
 
 Result<Rows> searchProposals(Db& db, ProposalSearch option, const QString& text)
 {
-    QString filter;
-    switch (option) {
-    case ProposalSearch::Proposta:
-        filter = QStringLiteral("S.proposta = :t");
-        break;
-    case ProposalSearch::Contrato:
-        filter = QStringLiteral("S.contrato = :t");
-        break;
-    case ProposalSearch::Nome:
-        filter = QStringLiteral("F.nome like CONCAT('%', :t, '%')");
-        break;
-    case ProposalSearch::CnpjCpf:
-        filter = QStringLiteral("F.cnpj_cpf = :t");
-        break;
-    case ProposalSearch::StatusProp:
-        filter = QStringLiteral("S.status_prop = :t");
-        break;
-    case ProposalSearch::Geral:
-        break;
-    }
-    return proposal::searchSeguros(db, QString(), filter, text);
+    // In the order of ProposalSearch; Geral lists all.
+    static const char* const filters[] = {"S.proposta = :t", "S.contrato = :t",
+                                          "F.nome like CONCAT('%', :t, '%')", "F.cnpj_cpf = :t",
+                                          "S.status_prop = :t", ""};
+    return proposal::searchSeguros(db, QString(),
+                                   QString::fromLatin1(filters[static_cast<int>(option)]), text);
 }
 
 Status deleteIndividualProposal(Db& db, int code, const QString& insuredName,

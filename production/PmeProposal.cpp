@@ -482,27 +482,13 @@ Result<std::optional<LoadedPme>> loadPme(Db& db, int code)
 
 Result<Rows> searchPmeProposals(Db& db, PmeSearch option, const QString& text)
 {
-    QString filter;
-    switch (option) {
-    case PmeSearch::Proposta:
-        filter = QStringLiteral("S.proposta = :t");
-        break;
-    case PmeSearch::Contrato:
-        filter = QStringLiteral("S.contrato = :t");
-        break;
-    case PmeSearch::Nome:
-        filter = QStringLiteral("F.nome like CONCAT('%', :t, '%')");
-        break;
-    case PmeSearch::Fantasia:
-        filter = QStringLiteral("F.fantasia like CONCAT('%', :t, '%')");
-        break;
-    case PmeSearch::Cnpj:
-        filter = QStringLiteral("F.cnpj_cpf = :t");
-        break;
-    case PmeSearch::Geral:
-        break;
-    }
-    return proposal::searchSeguros(db, QStringLiteral("and S.tipo = '01' "), filter,
+    // In the order of PmeSearch; Geral lists all.
+    static const char* const filters[] = {"S.proposta = :t", "S.contrato = :t",
+                                          "F.nome like CONCAT('%', :t, '%')",
+                                          "F.fantasia like CONCAT('%', :t, '%')", "F.cnpj_cpf = :t",
+                                          ""};
+    return proposal::searchSeguros(db, QStringLiteral("and S.tipo = '01' "),
+                                   QString::fromLatin1(filters[static_cast<int>(option)]),
                                    text.trimmed());
 }
 

@@ -168,4 +168,45 @@ QList<DependantRow> dependantRows(const Rows& rows)
     return out;
 }
 
+const QStringList kPersonNames = {
+    QStringLiteral("s_cnpj_cpf"), QStringLiteral("s_nome"),     QStringLiteral("s_sexo"),
+    QStringLiteral("s_dtnasc"),   QStringLiteral("s_EstCivil"), QStringLiteral("s_mae"),
+    QStringLiteral("s_peso"),     QStringLiteral("s_altura"),   QStringLiteral("s_parentesco")};
+
+Result<FoundPerson> findOrCreatePerson(Db& db, const QString& cpf, const QString& nome,
+                                       const QString& mae, const Params& person)
+{
+    FoundPerson out;
+    auto found = cpf.isEmpty()
+                     ? db.scalar(QStringLiteral("SELECT MIN(codigo) FROM seguros_clientes "
+                                                "WHERE nome = :n AND mae = :m"),
+                                 {{QStringLiteral("n"), nome}, {QStringLiteral("m"), mae}})
+                     : db.scalar(QStringLiteral("SELECT MIN(codigo) FROM seguros_clientes "
+                                                "WHERE cnpj_cpf = :c"),
+                                 {{QStringLiteral("c"), cpf}});
+    if (!found)
+        return found.error();
+    if (found->isNull()) {
+        if (auto st = db.call(QStringLiteral("sp_i_terceiros"), kPersonNames, person); !st)
+            return st.error();
+        found = db.scalar(QStringLiteral("SELECT LAST_INSERT_ID()"));
+        if (!found)
+            return found.error();
+        out.created = true;
+    }
+    out.code = found->toInt();
+    return out;
+}
+
+Status updatePerson(Db& db, int code, const Params& person)
+{
+    Params withCode = person;
+    withCode.insert(QStringLiteral("s_codigo"), code);
+    if (auto st = db.call(QStringLiteral("sp_a_terceiros"),
+                          QStringList{QStringLiteral("s_codigo")} + kPersonNames, withCode);
+        !st)
+        return st.error();
+    return {};
+}
+
 } // namespace arvo::proposal

@@ -72,4 +72,18 @@ Result<Rows> searchSeguros(Db& db, const QString& lineCondition, const QString& 
 /// Dependants as the link listings read them.
 QList<DependantRow> dependantRows(const Rows& rows);
 
+/// The parameters of the dependant procedures (sp_i_terceiros, sp_a_terceiros).
+extern const QStringList kPersonNames;
+
+/// The dependant's person: found by CPF, or by name and mother without one, or created.
+struct FoundPerson
+{
+    int code = 0;
+    bool created = false;
+};
+Result<FoundPerson> findOrCreatePerson(Db& db, const QString& cpf, const QString& nome,
+                                       const QString& mae, const Params& person);
+/// Rewrites the person `code` with `person`.
+Status updatePerson(Db& db, int code, const Params& person);
+
 } // namespace arvo::proposal

@@ -63,44 +63,27 @@ Result<DependantSaveOutcome> saveDependant(Db& db, int proposal, std::optional<i
         return out;
     }
     const QString cpf = digitsOnly(f.cpf);
-    const QStringList personNames = {
-        QStringLiteral("s_cnpj_cpf"), QStringLiteral("s_nome"),   QStringLiteral("s_sexo"),
-        QStringLiteral("s_dtnasc"),   QStringLiteral("s_EstCivil"), QStringLiteral("s_mae"),
-        QStringLiteral("s_peso"),     QStringLiteral("s_altura"), QStringLiteral("s_parentesco")};
-    Params person = {{QStringLiteral("s_cnpj_cpf"), cpf},
-                     {QStringLiteral("s_nome"), f.nome.trimmed()},
-                     {QStringLiteral("s_sexo"), f.sexo.trimmed().left(1)},
-                     {QStringLiteral("s_dtnasc"), dtnasc},
-                     {QStringLiteral("s_EstCivil"), f.estcivil.trimmed().left(1)},
-                     {QStringLiteral("s_mae"), f.mae.trimmed()},
-                     {QStringLiteral("s_peso"), f.peso.trimmed()},
-                     {QStringLiteral("s_altura"), f.altura.trimmed()},
-                     {QStringLiteral("s_parentesco"), f.parentesco.trimmed()}};
+    const Params person = {{QStringLiteral("s_cnpj_cpf"), cpf},
+                           {QStringLiteral("s_nome"), f.nome.trimmed()},
+                           {QStringLiteral("s_sexo"), f.sexo.trimmed().left(1)},
+                           {QStringLiteral("s_dtnasc"), dtnasc},
+                           {QStringLiteral("s_EstCivil"), f.estcivil.trimmed().left(1)},
+                           {QStringLiteral("s_mae"), f.mae.trimmed()},
+                           {QStringLiteral("s_peso"), f.peso.trimmed()},
+                           {QStringLiteral("s_altura"), f.altura.trimmed()},
+                           {QStringLiteral("s_parentesco"), f.parentesco.trimmed()}};
     const bool carencia = f.carencia.trimmed() != QStringLiteral("NÃO");
 
     Transaction tx(db);
     if (!tx.started())
         return tx.started().error();
     if (!changing) {
-        auto found = cpf.isEmpty()
-                         ? db.scalar(QStringLiteral("SELECT MIN(codigo) FROM seguros_clientes "
-                                                    "WHERE nome = :n AND mae = :m"),
-                                     {{QStringLiteral("n"), f.nome.trimmed()},
-                                      {QStringLiteral("m"), f.mae.trimmed()}})
-                         : db.scalar(QStringLiteral("SELECT MIN(codigo) FROM seguros_clientes "
-                                                    "WHERE cnpj_cpf = :c"),
-                                     {{QStringLiteral("c"), cpf}});
+        auto found = proposal::findOrCreatePerson(db, cpf, f.nome.trimmed(), f.mae.trimmed(),
+                                                  person);
         if (!found)
             return found.error();
-        if (found->isNull()) {
-            if (auto st = db.call(QStringLiteral("sp_i_terceiros"), personNames, person); !st)
-                return st.error();
-            found = db.scalar(QStringLiteral("SELECT LAST_INSERT_ID()"));
-            if (!found)
-                return found.error();
-            out.personCreated = true;
-        }
-        out.dependant = found->toInt();
+        out.personCreated = found->created;
+        out.dependant = found->code;
         auto link = db.exec(QStringLiteral("INSERT INTO seguros_idterceiros (seguro, favorecido, "
                                            "terceiro, carencia, convenio) VALUES (:s, :d, :d, "
                                            ":c, :v)"),
@@ -114,11 +97,7 @@ Result<DependantSaveOutcome> saveDependant(Db& db, int proposal, std::optional<i
             return link.error();
     } else {
         out.dependant = *changing;
-        Params withCode = person;
-        withCode.insert(QStringLiteral("s_codigo"), *changing);
-        if (auto st = db.call(QStringLiteral("sp_a_terceiros"),
-                              QStringList{QStringLiteral("s_codigo")} + personNames, withCode);
-            !st)
+        if (auto st = proposal::updatePerson(db, *changing, person); !st)
             return st.error();
         if (auto st = db.call(QStringLiteral("sp_a_seguros_idterceiros"),
                               {QStringLiteral("s_seguro"), QStringLiteral("s_favorecido"),

@@ -1,5 +1,8 @@
 #include "production/screens/ProposalScreenKit.h"
 
+#include "core/DateValue.h"
+#include "core/InputHelpers.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -133,6 +136,31 @@ HistoryPanel buildHistoryPanel(QObject* modelOwner, const QString& nameCaption)
     v->addWidget(p.grid, 1);
     v->addLayout(bottom);
     return p;
+}
+
+void showHistory(QStandardItemModel* model, QTableView* grid, const QList<HistoryRow>& rows)
+{
+    for (const HistoryRow& h : rows) {
+        const QString hora = h.hora.size() == 4 ? h.hora.left(2) + QLatin1Char(':') + h.hora.mid(2)
+                                                : h.hora;
+        model->appendRow(itemRow({dateText(h.data), hora, h.historico, h.operador,
+                                  dateText(h.operacao)}));
+    }
+    grid->resizeColumnsToContents();
+}
+
+bool historyNoteTyped(const QLineEdit* note, const QLineEdit* date, const QLineEdit* time)
+{
+    return !note->text().trimmed().isEmpty() && !isEmptyDateText(date->text()) &&
+           !digitsOnly(time->text()).isEmpty();
+}
+
+void clearHistoryNote(QLineEdit* note, QLineEdit* date, QLineEdit* time)
+{
+    note->clear();
+    date->clear();
+    time->clear();
+    note->setFocus();
 }
 
 } // namespace arvo::proposalscreen

@@ -2,6 +2,8 @@
 
 // Widget helpers the individual and PME proposal screens build their tabs with.
 
+#include "production/ProposalDependants.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -53,5 +55,11 @@ struct HistoryPanel
 };
 /// `nameCaption` labels whose history it is; the model is owned by `modelOwner`.
 HistoryPanel buildHistoryPanel(QObject* modelOwner, const QString& nameCaption);
+
+/// Shows the history rows, the time as hh:mm.
+void showHistory(QStandardItemModel* model, QTableView* grid, const QList<HistoryRow>& rows);
+/// A note is only added once its text, date and time are all typed.
+bool historyNoteTyped(const QLineEdit* note, const QLineEdit* date, const QLineEdit* time);
+void clearHistoryNote(QLineEdit* note, QLineEdit* date, QLineEdit* time);
 
 } // namespace arvo::proposalscreen

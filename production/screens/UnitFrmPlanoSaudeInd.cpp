@@ -1011,19 +1011,12 @@ void TFrmPlanoSaudeInd::listHistory()
         showError(rows.error());
         return;
     }
-    for (const HistoryRow& h : *rows) {
-        const QString hora = h.hora.size() == 4 ? h.hora.left(2) + QLatin1Char(':') + h.hora.mid(2)
-                                                : h.hora;
-        m_model3->appendRow(itemRow({dateText(h.data), hora, h.historico, h.operador,
-                                     dateText(h.operacao)}));
-    }
-    m_grid3->resizeColumnsToContents();
+    showHistory(m_model3, m_grid3, *rows);
 }
 
 void TFrmPlanoSaudeInd::btincluirClick()
 {
-    if (m_edobservacao->text().trimmed().isEmpty() || isEmptyDateText(m_medataobs->text()) ||
-        digitsOnly(m_mehoraobs->text()).isEmpty())
+    if (!historyNoteTyped(m_edobservacao, m_medataobs, m_mehoraobs))
         return;
     if (needsProposal())
         return;
@@ -1034,10 +1027,7 @@ void TFrmPlanoSaudeInd::btincluirClick()
         return;
     }
     listHistory();
-    m_edobservacao->clear();
-    m_medataobs->clear();
-    m_mehoraobs->clear();
-    m_edobservacao->setFocus();
+    clearHistoryNote(m_edobservacao, m_medataobs, m_mehoraobs);
 }
 
 // ---- consultation tab ---------------------------------------------------------------------
