@@ -3,12 +3,17 @@
 #include "core/DateValue.h"
 #include "core/InputHelpers.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
@@ -136,6 +141,95 @@ HistoryPanel buildHistoryPanel(QObject* modelOwner, const QString& nameCaption)
     v->addWidget(p.grid, 1);
     v->addLayout(bottom);
     return p;
+}
+
+ConsultPanel buildConsultPanel(QObject* modelOwner, const QList<SearchOption>& options, int checked,
+                               const QString& effectiveHeading, const QStringList& keyHints)
+{
+    ConsultPanel p;
+    p.tab = new QWidget;
+    auto* group = new QGroupBox(QStringLiteral("Opção"));
+    group->setObjectName(QStringLiteral("rgopcao"));
+    auto* gl = new QHBoxLayout(group);
+    for (int i = 0; i < options.size(); ++i) {
+        auto* rb = new QRadioButton(options[i].caption);
+        rb->setObjectName(QString::fromLatin1(options[i].name));
+        rb->setChecked(i == checked);
+        gl->addWidget(rb);
+        p.options << rb;
+    }
+    p.pesquisa = lineEdit("edpesquisa", 70);
+    p.sair = button("btsairC", QStringLiteral("Sair"));
+    auto* search = new QHBoxLayout;
+    search->addWidget(group, 2);
+    search->addWidget(new QLabel(QStringLiteral("Pesquisar")));
+    search->addWidget(p.pesquisa, 1);
+
+    p.model = new QStandardItemModel(modelOwner);
+    p.grid = grid("DBGrid1", p.model,
+                  {QStringLiteral("Nome Segurado"), QStringLiteral("Proposta"),
+                   QStringLiteral("Contrato"), QStringLiteral("Produção"), effectiveHeading,
+                   QStringLiteral("Vendedor(a)"), QStringLiteral("Seguradora"),
+                   QStringLiteral("Produto"), QStringLiteral("Operador(a)"),
+                   QStringLiteral("Operação")});
+
+    p.gauge = new QProgressBar;
+    p.gauge->setObjectName(QStringLiteral("Gauge1"));
+    p.gauge->setVisible(false);
+    p.status = new QLabel;
+    p.status->setObjectName(QStringLiteral("lbstatus"));
+    auto* bottom = new QHBoxLayout;
+    if (!keyHints.isEmpty()) {
+        auto* keys = new QVBoxLayout;
+        for (const QString& hint : keyHints)
+            keys->addWidget(new QLabel(hint));
+        bottom->addLayout(keys);
+    }
+    bottom->addWidget(p.status);
+    bottom->addWidget(p.gauge, 1);
+    bottom->addStretch();
+    bottom->addWidget(p.sair);
+
+    auto* v = new QVBoxLayout(p.tab);
+    v->addLayout(search);
+    v->addWidget(p.grid, 1);
+    v->addLayout(bottom);
+    return p;
+}
+
+AskText inputDialogAsker(QWidget* parent)
+{
+    return [parent](const QString& title, const QString& prompt,
+                    const QString& preset) -> std::optional<QString> {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, preset, &ok);
+        return ok ? std::optional<QString>(text) : std::nullopt;
+    };
+}
+
+void startGauge(QWidget* screen, QProgressBar* gauge)
+{
+    gauge->setVisible(true);
+    gauge->setValue(0);
+    screen->setEnabled(false);
+}
+
+Progress gaugeProgress(QProgressBar* gauge, QLabel* status)
+{
+    return [gauge, status](qint64 done, qint64 total, const QString& text) {
+        gauge->setMaximum(int(std::max<qint64>(total, 1)));
+        gauge->setValue(int(done));
+        status->setText(text);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
+void stopGauge(QWidget* screen, QProgressBar* gauge, QLabel* status)
+{
+    screen->setEnabled(true);
+    gauge->setVisible(false);
+    status->clear();
 }
 
 void showHistory(QStandardItemModel* model, QTableView* grid, const QList<HistoryRow>& rows)

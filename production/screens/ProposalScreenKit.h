@@ -2,6 +2,7 @@
 
 // Widget helpers the individual and PME proposal screens build their tabs with.
 
+#include "core/Progress.h"
 #include "production/ProposalDependants.h"
 
 #include <QDate>
@@ -9,13 +10,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QObject;
+class QProgressBar;
 class QPushButton;
+class QRadioButton;
 class QStandardItem;
 class QStandardItemModel;
 class QTableView;
@@ -55,6 +59,41 @@ struct HistoryPanel
 };
 /// `nameCaption` labels whose history it is; the model is owned by `modelOwner`.
 HistoryPanel buildHistoryPanel(QObject* modelOwner, const QString& nameCaption);
+
+/// The consultation tab: search options, the search text, the proposals grid and the progress
+/// of the batch runs.
+struct ConsultPanel
+{
+    QWidget* tab = nullptr;
+    QList<QRadioButton*> options; ///< in the order given
+    QLineEdit* pesquisa = nullptr;
+    QPushButton* sair = nullptr;
+    QStandardItemModel* model = nullptr;
+    QTableView* grid = nullptr;
+    QProgressBar* gauge = nullptr;
+    QLabel* status = nullptr;
+};
+struct SearchOption
+{
+    const char* name;
+    QString caption;
+};
+/// `checked` is the option selected at first; `effectiveHeading` names the grid's fifth
+/// column; `keyHints` are shown under the grid.
+ConsultPanel buildConsultPanel(QObject* modelOwner, const QList<SearchOption>& options, int checked,
+                               const QString& effectiveHeading, const QStringList& keyHints = {});
+
+/// The screens' text prompt: the typed text, or nothing on Cancel.
+using AskText = std::function<std::optional<QString>(const QString& title, const QString& prompt,
+                                                     const QString& preset)>;
+/// The default prompt, a QInputDialog over `parent`.
+AskText inputDialogAsker(QWidget* parent);
+
+/// A batch run's progress shown on the consultation tab's gauge: the screen is disabled while
+/// it runs and the events drawn as it goes.
+void startGauge(QWidget* screen, QProgressBar* gauge);
+Progress gaugeProgress(QProgressBar* gauge, QLabel* status);
+void stopGauge(QWidget* screen, QProgressBar* gauge, QLabel* status);
 
 /// Shows the history rows, the time as hh:mm.
 void showHistory(QStandardItemModel* model, QTableView* grid, const QList<HistoryRow>& rows);

@@ -16,7 +16,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -152,13 +151,7 @@ TFrmPlanoSaudeEmp::TFrmPlanoSaudeEmp(Db& db, QString currentUser, PlanoSaudeEmpH
     setObjectName(QStringLiteral("FrmPlanoSaudeEmp"));
     setWindowTitle(QStringLiteral("Plano de Saúde Empresarial"));
     if (!m_hooks.askText)
-        m_hooks.askText = [this](const QString& title, const QString& prompt,
-                                 const QString& preset) -> std::optional<QString> {
-            bool ok = false;
-            const QString text =
-                QInputDialog::getText(this, title, prompt, QLineEdit::Normal, preset, &ok);
-            return ok ? std::optional<QString>(text) : std::nullopt;
-        };
+        m_hooks.askText = inputDialogAsker(this);
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
@@ -554,22 +547,21 @@ QWidget* TFrmPlanoSaudeEmp::buildHistoryTab()
 
 QWidget* TFrmPlanoSaudeEmp::buildConsultTab()
 {
-    auto* tab = new QWidget;
-    auto* group = new QGroupBox(QStringLiteral("Opção"));
-    group->setObjectName(QStringLiteral("rgopcao"));
-    auto* gl = new QHBoxLayout(group);
-    const QList<QPair<PmeSearch, QPair<const char*, QString>>> options = {
-        {PmeSearch::Proposta, {"rbproposta", QStringLiteral("Proposta")}},
-        {PmeSearch::Contrato, {"rbcontrato", QStringLiteral("Contrato")}},
-        {PmeSearch::Nome, {"rbnome", QStringLiteral("Nome")}},
-        {PmeSearch::Fantasia, {"rbfantasia", QStringLiteral("Fantasia")}},
-        {PmeSearch::Cnpj, {"rbcnpj", QStringLiteral("CNPJ")}},
-        {PmeSearch::Geral, {"rbgeral", QStringLiteral("Geral")}}};
-    for (const auto& o : options) {
-        auto* rb = new QRadioButton(o.second.second);
-        rb->setObjectName(QString::fromLatin1(o.second.first));
-        rb->setChecked(o.first == PmeSearch::Nome);
-        connect(rb, &QRadioButton::clicked, this, [this, option = o.first]() {
+    const ConsultPanel p = buildConsultPanel(
+        this,
+        {{"rbproposta", QStringLiteral("Proposta")},
+         {"rbcontrato", QStringLiteral("Contrato")},
+         {"rbnome", QStringLiteral("Nome")},
+         {"rbfantasia", QStringLiteral("Fantasia")},
+         {"rbcnpj", QStringLiteral("CNPJ")},
+         {"rbgeral", QStringLiteral("Geral")}},
+        2, QStringLiteral("Efetivação"),
+        {QStringLiteral("Pressione: F12 - Atualizar Apólice na Conta do Produtor"),
+         QStringLiteral("Pressione: F3 para Cancelar a Proposta")});
+    const PmeSearch kinds[] = {PmeSearch::Proposta, PmeSearch::Contrato, PmeSearch::Nome,
+                               PmeSearch::Fantasia, PmeSearch::Cnpj,     PmeSearch::Geral};
+    for (int i = 0; i < p.options.size(); ++i) {
+        connect(p.options[i], &QRadioButton::clicked, this, [this, option = kinds[i]]() {
             m_edpesquisa->clear();
             if (option == PmeSearch::Geral) {
                 runSearch();
@@ -578,48 +570,18 @@ QWidget* TFrmPlanoSaudeEmp::buildConsultTab()
                 m_edpesquisa->setFocus();
             }
         });
-        gl->addWidget(rb);
-        m_options << qMakePair(o.first, rb);
+        m_options << qMakePair(kinds[i], p.options[i]);
     }
-    m_edpesquisa = lineEdit("edpesquisa", 70);
+    m_edpesquisa = p.pesquisa;
     m_edpesquisa->installEventFilter(this);
-    auto* btsairC = button("btsairC", QStringLiteral("Sair"));
-    connect(btsairC, &QPushButton::clicked, this, &QDialog::reject);
-    auto* search = new QHBoxLayout;
-    search->addWidget(group, 2);
-    search->addWidget(new QLabel(QStringLiteral("Pesquisar")));
-    search->addWidget(m_edpesquisa, 1);
-
-    m_model1 = new QStandardItemModel(this);
-    m_grid1 = grid("DBGrid1", m_model1,
-                   {QStringLiteral("Nome Segurado"), QStringLiteral("Proposta"),
-                    QStringLiteral("Contrato"), QStringLiteral("Produção"), QStringLiteral("Efetivação"),
-                    QStringLiteral("Vendedor(a)"), QStringLiteral("Seguradora"),
-                    QStringLiteral("Produto"), QStringLiteral("Operador(a)"),
-                    QStringLiteral("Operação")});
+    connect(p.sair, &QPushButton::clicked, this, &QDialog::reject);
+    m_model1 = p.model;
+    m_grid1 = p.grid;
     m_grid1->installEventFilter(this);
     connect(m_grid1, &QTableView::doubleClicked, this, &TFrmPlanoSaudeEmp::DBGrid1DblClick);
-
-    m_gauge = new QProgressBar;
-    m_gauge->setObjectName(QStringLiteral("Gauge1"));
-    m_gauge->setVisible(false);
-    m_lbstatus = new QLabel;
-    m_lbstatus->setObjectName(QStringLiteral("lbstatus"));
-    auto* keys = new QVBoxLayout;
-    keys->addWidget(new QLabel(QStringLiteral("Pressione: F12 - Atualizar Apólice na Conta do Produtor")));
-    keys->addWidget(new QLabel(QStringLiteral("Pressione: F3 para Cancelar a Proposta")));
-    auto* bottom = new QHBoxLayout;
-    bottom->addLayout(keys);
-    bottom->addWidget(m_lbstatus);
-    bottom->addWidget(m_gauge, 1);
-    bottom->addStretch();
-    bottom->addWidget(btsairC);
-
-    auto* v = new QVBoxLayout(tab);
-    v->addLayout(search);
-    v->addWidget(m_grid1, 1);
-    v->addLayout(bottom);
-    return tab;
+    m_gauge = p.gauge;
+    m_lbstatus = p.status;
+    return p.tab;
 }
 
 void TFrmPlanoSaudeEmp::fillLists()
@@ -1555,19 +1517,10 @@ void TFrmPlanoSaudeEmp::DBGrid1Regenerate()
     run.company = m_hooks.company;
     run.bankAccount = params ? params->contaBanco : QString();
     run.today = screenToday();
-    m_gauge->setVisible(true);
-    m_gauge->setValue(0);
-    setEnabled(false);
+    startGauge(this, m_gauge);
     auto out = regeneratePmeReceivables(
-        m_db, listedCodes(), run, [this](qint64 done, qint64 total, const QString& status) {
-            m_gauge->setMaximum(int(std::max<qint64>(total, 1)));
-            m_gauge->setValue(int(done));
-            m_lbstatus->setText(status);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-    setEnabled(true);
-    m_gauge->setVisible(false);
-    m_lbstatus->clear();
+        m_db, listedCodes(), run, gaugeProgress(m_gauge, m_lbstatus));
+    stopGauge(this, m_gauge, m_lbstatus);
     if (!out) {
         showError(out.error());
         return;

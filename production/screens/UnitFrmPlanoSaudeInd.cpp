@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QInputDialog>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,13 +46,7 @@ TFrmPlanoSaudeInd::TFrmPlanoSaudeInd(Db& db, QString currentUser, PlanoSaudeIndH
             QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         };
     if (!m_hooks.askText)
-        m_hooks.askText = [this](const QString& title, const QString& prompt,
-                                 const QString& preset) -> std::optional<QString> {
-            bool ok = false;
-            const QString text =
-                QInputDialog::getText(this, title, prompt, QLineEdit::Normal, preset, &ok);
-            return ok ? std::optional<QString>(text) : std::nullopt;
-        };
+        m_hooks.askText = inputDialogAsker(this);
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
@@ -340,60 +333,31 @@ QWidget* TFrmPlanoSaudeInd::buildHistoryTab()
 
 QWidget* TFrmPlanoSaudeInd::buildConsultTab()
 {
-    auto* tab = new QWidget;
-    auto* group = new QGroupBox(QStringLiteral("Opção"));
-    group->setObjectName(QStringLiteral("rgopcao"));
-    auto* gl = new QHBoxLayout(group);
-    const QList<QPair<ProposalSearch, QPair<const char*, QString>>> options = {
-        {ProposalSearch::Proposta, {"rbproposta", QStringLiteral("Proposta")}},
-        {ProposalSearch::Contrato, {"rbcontrato", QStringLiteral("Contrato")}},
-        {ProposalSearch::Nome, {"rbnome", QStringLiteral("Nome")}},
-        {ProposalSearch::CnpjCpf, {"rbcnpjcpf", QStringLiteral("CNPJ/CPF")}},
-        {ProposalSearch::StatusProp, {"rbstatus", QStringLiteral("Status")}},
-        {ProposalSearch::Geral, {"rbgeral", QStringLiteral("Geral")}}};
-    for (const auto& o : options) {
-        auto* rb = new QRadioButton(o.second.second);
-        rb->setObjectName(QString::fromLatin1(o.second.first));
-        rb->setChecked(o.first == ProposalSearch::Nome);
-        connect(rb, &QRadioButton::clicked, this, &TFrmPlanoSaudeInd::rbopcaoClick);
-        gl->addWidget(rb);
-        m_options << qMakePair(o.first, rb);
+    const ConsultPanel p = buildConsultPanel(this,
+                                             {{"rbproposta", QStringLiteral("Proposta")},
+                                              {"rbcontrato", QStringLiteral("Contrato")},
+                                              {"rbnome", QStringLiteral("Nome")},
+                                              {"rbcnpjcpf", QStringLiteral("CNPJ/CPF")},
+                                              {"rbstatus", QStringLiteral("Status")},
+                                              {"rbgeral", QStringLiteral("Geral")}},
+                                             2, QStringLiteral("Vigência"));
+    const ProposalSearch kinds[] = {ProposalSearch::Proposta, ProposalSearch::Contrato,
+                                    ProposalSearch::Nome,     ProposalSearch::CnpjCpf,
+                                    ProposalSearch::StatusProp, ProposalSearch::Geral};
+    for (int i = 0; i < p.options.size(); ++i) {
+        connect(p.options[i], &QRadioButton::clicked, this, &TFrmPlanoSaudeInd::rbopcaoClick);
+        m_options << qMakePair(kinds[i], p.options[i]);
     }
-    m_edpesquisa = lineEdit("edpesquisa", 70);
+    m_edpesquisa = p.pesquisa;
     m_edpesquisa->installEventFilter(this);
-    auto* btsairC = button("btsairC", QStringLiteral("Sair"));
-    connect(btsairC, &QPushButton::clicked, this, &QDialog::reject);
-    auto* search = new QHBoxLayout;
-    search->addWidget(group, 2);
-    search->addWidget(new QLabel(QStringLiteral("Pesquisar")));
-    search->addWidget(m_edpesquisa, 1);
-
-    m_model1 = new QStandardItemModel(this);
-    m_grid1 = grid("DBGrid1", m_model1,
-                   {QStringLiteral("Nome Segurado"), QStringLiteral("Proposta"),
-                    QStringLiteral("Contrato"), QStringLiteral("Produção"), QStringLiteral("Vigência"),
-                    QStringLiteral("Vendedor(a)"), QStringLiteral("Seguradora"),
-                    QStringLiteral("Produto"), QStringLiteral("Operador(a)"),
-                    QStringLiteral("Operação")});
+    connect(p.sair, &QPushButton::clicked, this, &QDialog::reject);
+    m_model1 = p.model;
+    m_grid1 = p.grid;
     m_grid1->installEventFilter(this);
     connect(m_grid1, &QTableView::doubleClicked, this, &TFrmPlanoSaudeInd::DBGrid1DblClick);
-
-    m_gauge = new QProgressBar;
-    m_gauge->setObjectName(QStringLiteral("Gauge1"));
-    m_gauge->setVisible(false);
-    m_lbstatus = new QLabel;
-    m_lbstatus->setObjectName(QStringLiteral("lbstatus"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_lbstatus);
-    bottom->addWidget(m_gauge, 1);
-    bottom->addStretch();
-    bottom->addWidget(btsairC);
-
-    auto* v = new QVBoxLayout(tab);
-    v->addLayout(search);
-    v->addWidget(m_grid1, 1);
-    v->addLayout(bottom);
-    return tab;
+    m_gauge = p.gauge;
+    m_lbstatus = p.status;
+    return p.tab;
 }
 
 void TFrmPlanoSaudeInd::fillLists()
@@ -1114,19 +1078,10 @@ void TFrmPlanoSaudeInd::DBGrid1Regenerate()
                         QStringLiteral("Atualizar Contas a Receber"), MsgIcon::Question,
                         MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
-    m_gauge->setVisible(true);
-    m_gauge->setValue(0);
-    setEnabled(false);
+    startGauge(this, m_gauge);
     auto out = regenerateIndividualReceivables(
-        m_db, m_hooks.company, [this](qint64 done, qint64 total, const QString& status) {
-            m_gauge->setMaximum(int(std::max<qint64>(total, 1)));
-            m_gauge->setValue(int(done));
-            m_lbstatus->setText(status);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-    setEnabled(true);
-    m_gauge->setVisible(false);
-    m_lbstatus->clear();
+        m_db, m_hooks.company, gaugeProgress(m_gauge, m_lbstatus));
+    stopGauge(this, m_gauge, m_lbstatus);
     if (!out) {
         showError(out.error());
         return;
