@@ -4,6 +4,7 @@
 #include "core/InputHelpers.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -230,6 +231,57 @@ void stopGauge(QWidget* screen, QProgressBar* gauge, QLabel* status)
     screen->setEnabled(true);
     gauge->setVisible(false);
     status->clear();
+}
+
+void fillCombos(const QList<QPair<QComboBox*, QStringList>>& fill)
+{
+    for (const auto& f : fill) {
+        f.first->clear();
+        f.first->addItems(f.second);
+        f.first->setEditText(QString());
+    }
+}
+
+namespace {
+
+/// The colour a consultation row is drawn in, by its status code; invalid for the default.
+QColor statusColour(int status)
+{
+    switch (status) {
+    case 1: return QColor(0x80, 0x00, 0x00);
+    case 2: return QColor(0xFF, 0x80, 0x40);
+    case 3: return QColor(0x80, 0x80, 0x00);
+    case 4: return QColor(0x80, 0xFF, 0x80);
+    case 5: return QColor(0x80, 0x80, 0xFF);
+    case 6: return QColor(0x00, 0x00, 0xFF);
+    case 7:
+    case 8: return QColor(0xFF, 0x00, 0x00);
+    default: return {};
+    }
+}
+
+} // namespace
+
+void showProposals(QStandardItemModel* model, QTableView* grid, const Rows& rows, bool byStatus)
+{
+    model->removeRows(0, model->rowCount());
+    for (const Row& r : rows) {
+        auto items = itemRow({r["nomesegurado"].toString(), r["proposta"].toString(),
+                              r["contrato"].toString(), dateText(readDate(r["producao"])),
+                              dateText(readDate(r["efetivacao"])), r["apelido"].toString(),
+                              r["fantasia"].toString(), r["nome"].toString(),
+                              r["operador"].toString(), dateText(readDate(r["data_operacao"]))});
+        items.first()->setData(r["codigo"].toInt(), Qt::UserRole);
+        const QColor colour = byStatus ? statusColour(r["status_prop"].toInt()) : QColor();
+        if (colour.isValid()) {
+            for (QStandardItem* i : items)
+                i->setForeground(colour);
+        }
+        model->appendRow(items);
+    }
+    grid->resizeColumnsToContents();
+    if (model->rowCount() > 0)
+        grid->setCurrentIndex(model->index(0, 0));
 }
 
 void showHistory(QStandardItemModel* model, QTableView* grid, const QList<HistoryRow>& rows)

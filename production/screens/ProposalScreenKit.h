@@ -3,10 +3,12 @@
 // Widget helpers the individual and PME proposal screens build their tabs with.
 
 #include "core/Progress.h"
+#include "platform/db/Db.h"
 #include "production/ProposalDependants.h"
 
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -82,6 +84,13 @@ struct SearchOption
 /// column; `keyHints` are shown under the grid.
 ConsultPanel buildConsultPanel(QObject* modelOwner, const QList<SearchOption>& options, int checked,
                                const QString& effectiveHeading, const QStringList& keyHints = {});
+
+/// Refills each drop-down with its list, leaving no name chosen.
+void fillCombos(const QList<QPair<QComboBox*, QStringList>>& fill);
+
+/// Lists the consultation's proposals, each row keeping its code; `byStatus` draws each row in
+/// its status colour.
+void showProposals(QStandardItemModel* model, QTableView* grid, const Rows& rows, bool byStatus);
 
 /// The screens' text prompt: the typed text, or nothing on Cancel.
 using AskText = std::function<std::optional<QString>(const QString& title, const QString& prompt,

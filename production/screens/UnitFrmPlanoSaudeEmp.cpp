@@ -75,22 +75,6 @@ QString phoneText(const QString& digits)
     return digits.size() == 10 ? digits.left(2) + QLatin1Char('_') + digits.mid(2) : digits;
 }
 
-/// The colour a consultation row is drawn in, by its status code; invalid for the default.
-QColor statusColour(int status)
-{
-    switch (status) {
-    case 1: return QColor(0x80, 0x00, 0x00);
-    case 2: return QColor(0xFF, 0x80, 0x40);
-    case 3: return QColor(0x80, 0x80, 0x00);
-    case 4: return QColor(0x80, 0xFF, 0x80);
-    case 5: return QColor(0x80, 0x80, 0xFF);
-    case 6: return QColor(0x00, 0x00, 0xFF);
-    case 7:
-    case 8: return QColor(0xFF, 0x00, 0x00);
-    default: return {};
-    }
-}
-
 /// Lays out label/field pairs on a grid, `columns` pairs per line.
 class FormGrid
 {
@@ -591,17 +575,12 @@ void TFrmPlanoSaudeEmp::fillLists()
         showError(lists.error());
         return;
     }
-    const QList<QPair<QComboBox*, QStringList>> fill = {
+    fillCombos({
         {m_cbadministradora, lists->administradoras}, {m_cbproduto, lists->produtos},
         {m_cbstatus, lists->status},                 {m_cbvendedor, lists->vendedores},
         {m_cbsupervisor, lists->supervisores},       {m_cbprodutor, lists->produtores},
         {m_cbseguradora, lists->seguradoras},        {m_cbestadoS, lists->estados},
-        {m_cbestado, lists->estados}};
-    for (const auto& f : fill) {
-        f.first->clear();
-        f.first->addItems(f.second);
-        f.first->setEditText(QString());
-    }
+        {m_cbestado, lists->estados}});
 }
 
 // ---- states -------------------------------------------------------------------------------
@@ -1421,24 +1400,7 @@ void TFrmPlanoSaudeEmp::runSearch()
         showError(rows.error());
         return;
     }
-    m_model1->removeRows(0, m_model1->rowCount());
-    for (const Row& r : *rows) {
-        auto items = itemRow({r["nomesegurado"].toString(), r["proposta"].toString(),
-                              r["contrato"].toString(), dateText(readDate(r["producao"])),
-                              dateText(readDate(r["efetivacao"])), r["apelido"].toString(),
-                              r["fantasia"].toString(), r["nome"].toString(),
-                              r["operador"].toString(), dateText(readDate(r["data_operacao"]))});
-        items.first()->setData(r["codigo"].toInt(), Qt::UserRole);
-        const QColor colour = statusColour(r["status_prop"].toInt());
-        if (colour.isValid()) {
-            for (QStandardItem* i : items)
-                i->setForeground(colour);
-        }
-        m_model1->appendRow(items);
-    }
-    m_grid1->resizeColumnsToContents();
-    if (m_model1->rowCount() > 0)
-        m_grid1->setCurrentIndex(m_model1->index(0, 0));
+    showProposals(m_model1, m_grid1, *rows, true);
 }
 
 QList<int> TFrmPlanoSaudeEmp::listedCodes() const

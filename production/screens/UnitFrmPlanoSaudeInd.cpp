@@ -367,16 +367,11 @@ void TFrmPlanoSaudeInd::fillLists()
         showError(lists.error());
         return;
     }
-    const QList<QPair<QComboBox*, QStringList>> fill = {
+    fillCombos({
         {m_cbadministradora, lists->administradoras}, {m_cbproduto, lists->produtos},
         {m_cbstatus, lists->status},                 {m_cbvendedor, lists->vendedores},
         {m_cbsupervisor, lists->supervisores},       {m_cbprodutor, lists->produtores},
-        {m_cbseguradora, lists->seguradoras},        {m_cbestado, lists->estados}};
-    for (const auto& f : fill) {
-        f.first->clear();
-        f.first->addItems(f.second);
-        f.first->setEditText(QString());
-    }
+        {m_cbseguradora, lists->seguradoras},        {m_cbestado, lists->estados}});
 }
 
 // ---- states -------------------------------------------------------------------------------
@@ -1031,20 +1026,7 @@ void TFrmPlanoSaudeInd::runSearch(ProposalSearch option, const QString& text)
         showError(rows.error());
         return;
     }
-    m_model1->removeRows(0, m_model1->rowCount());
-    for (const Row& r : *rows) {
-        auto items = itemRow({r["nomesegurado"].toString(), r["proposta"].toString(),
-                              r["contrato"].toString(),
-                              dateText(readDate(r["producao"])), dateText(readDate(r["efetivacao"])),
-                              r["apelido"].toString(), r["fantasia"].toString(),
-                              r["nome"].toString(), r["operador"].toString(),
-                              dateText(readDate(r["data_operacao"]))});
-        items.first()->setData(r["codigo"].toInt(), Qt::UserRole);
-        m_model1->appendRow(items);
-    }
-    m_grid1->resizeColumnsToContents();
-    if (m_model1->rowCount() > 0)
-        m_grid1->setCurrentIndex(m_model1->index(0, 0));
+    showProposals(m_model1, m_grid1, *rows, false);
 }
 
 void TFrmPlanoSaudeInd::DBGrid1DblClick()
