@@ -2,6 +2,7 @@
 
 #include "core/DateValue.h"
 #include "core/InputHelpers.h"
+#include "core/screens/ScreenKit.h"
 
 #include <QApplication>
 #include <QColor>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -231,6 +233,51 @@ void stopGauge(QWidget* screen, QProgressBar* gauge, QLabel* status)
     screen->setEnabled(true);
     gauge->setVisible(false);
     status->clear();
+}
+
+void focusControl(QWidget* screen, QTabWidget* tabs, const QString& name)
+{
+    if (auto* w = screen->findChild<QWidget*>(name)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(w))
+                tabs->setCurrentIndex(i);
+        }
+        w->setFocus();
+    }
+}
+
+bool needsProposal(int code)
+{
+    if (code > 0)
+        return false;
+    messages().show(QStringLiteral("Selecione um Registro"), kAttention, MsgIcon::Information,
+                    MsgButtons::Ok);
+    return true;
+}
+
+ProposalContext screenContext(const QString& user, int company)
+{
+    ProposalContext c;
+    c.user = user;
+    c.today = screenToday();
+    c.company = company;
+    return c;
+}
+
+void showRefusalMessage(const ProposalRefusal& r, const QString& missingCaption, MsgIcon invalidIcon)
+{
+    switch (r.kind) {
+    case ProposalRefusal::Missing:
+        messages().show(r.message, missingCaption, MsgIcon::Error, MsgButtons::Ok);
+        break;
+    case ProposalRefusal::Invalid:
+        messages().show(r.message, kAttention, invalidIcon, MsgButtons::Ok);
+        break;
+    case ProposalRefusal::Unregistered:
+    case ProposalRefusal::Duplicate:
+        messages().show(r.message, kAttention, MsgIcon::Information, MsgButtons::Ok);
+        break;
+    }
 }
 
 void fillCombos(const QList<QPair<QComboBox*, QStringList>>& fill)

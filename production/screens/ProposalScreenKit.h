@@ -3,6 +3,8 @@
 // Widget helpers the individual and PME proposal screens build their tabs with.
 
 #include "core/Progress.h"
+#include "core/screens/MessageService.h"
+#include "production/IndividualProposal.h"
 #include "platform/db/Db.h"
 #include "production/ProposalDependants.h"
 
@@ -24,6 +26,7 @@ class QPushButton;
 class QRadioButton;
 class QStandardItem;
 class QStandardItemModel;
+class QTabWidget;
 class QTableView;
 class QWidget;
 
@@ -84,6 +87,15 @@ struct SearchOption
 /// column; `keyHints` are shown under the grid.
 ConsultPanel buildConsultPanel(QObject* modelOwner, const QList<SearchOption>& options, int checked,
                                const QString& effectiveHeading, const QStringList& keyHints = {});
+
+/// Shows the tab holding the control named `name` and focuses it.
+void focusControl(QWidget* screen, QTabWidget* tabs, const QString& name);
+/// Without a loaded proposal (`code` 0) asks for one to be chosen; true when none is.
+bool needsProposal(int code);
+/// The user, date and company the rules stamp their writes with.
+ProposalContext screenContext(const QString& user, int company);
+/// The message a refusal shows; `invalidIcon` for unreadable values.
+void showRefusalMessage(const ProposalRefusal& r, const QString& missingCaption, MsgIcon invalidIcon);
 
 /// Refills each drop-down with its list, leaving no name chosen.
 void fillCombos(const QList<QPair<QComboBox*, QStringList>>& fill);

@@ -694,47 +694,22 @@ void TFrmPlanoSaudeEmp::setHeaders()
 
 void TFrmPlanoSaudeEmp::focusControl(const QString& name)
 {
-    if (auto* w = findChild<QWidget*>(name)) {
-        for (int i = 0; i < m_tabs->count(); ++i) {
-            if (m_tabs->widget(i)->isAncestorOf(w))
-                m_tabs->setCurrentIndex(i);
-        }
-        w->setFocus();
-    }
+    proposalscreen::focusControl(this, m_tabs, name);
 }
 
 bool TFrmPlanoSaudeEmp::needsProposal()
 {
-    if (m_code > 0)
-        return false;
-    messages().show(QStringLiteral("Selecione um Registro"), kAttention, MsgIcon::Information,
-                    MsgButtons::Ok);
-    return true;
+    return proposalscreen::needsProposal(m_code);
 }
 
 ProposalContext TFrmPlanoSaudeEmp::context() const
 {
-    ProposalContext c;
-    c.user = m_user;
-    c.today = screenToday();
-    c.company = m_hooks.company;
-    return c;
+    return screenContext(m_user, m_hooks.company);
 }
 
 void TFrmPlanoSaudeEmp::showRefusal(const ProposalRefusal& r)
 {
-    switch (r.kind) {
-    case ProposalRefusal::Missing:
-        messages().show(r.message, kFillError, MsgIcon::Error, MsgButtons::Ok);
-        break;
-    case ProposalRefusal::Invalid:
-        messages().show(r.message, kAttention, MsgIcon::Warning, MsgButtons::Ok);
-        break;
-    case ProposalRefusal::Unregistered:
-    case ProposalRefusal::Duplicate:
-        messages().show(r.message, kAttention, MsgIcon::Information, MsgButtons::Ok);
-        break;
-    }
+    showRefusalMessage(r, kFillError, MsgIcon::Warning);
     if (!r.field.isEmpty())
         focusControl(r.field);
 }

@@ -436,31 +436,17 @@ void TFrmPlanoSaudeInd::setHeaders()
 
 void TFrmPlanoSaudeInd::focusControl(const QString& name)
 {
-    if (auto* w = findChild<QWidget*>(name)) {
-        for (int i = 0; i < m_tabs->count(); ++i) {
-            if (m_tabs->widget(i)->isAncestorOf(w))
-                m_tabs->setCurrentIndex(i);
-        }
-        w->setFocus();
-    }
+    proposalscreen::focusControl(this, m_tabs, name);
 }
 
 bool TFrmPlanoSaudeInd::needsProposal()
 {
-    if (m_code > 0)
-        return false;
-    messages().show(QStringLiteral("Selecione um Registro"), kAttention, MsgIcon::Information,
-                    MsgButtons::Ok);
-    return true;
+    return proposalscreen::needsProposal(m_code);
 }
 
 ProposalContext TFrmPlanoSaudeInd::context() const
 {
-    ProposalContext c;
-    c.user = m_user;
-    c.today = screenToday();
-    c.company = m_hooks.company;
-    return c;
+    return screenContext(m_user, m_hooks.company);
 }
 
 // ---- proposal tab -------------------------------------------------------------------------
@@ -544,18 +530,7 @@ ProposalForm TFrmPlanoSaudeInd::readForm() const
 
 void TFrmPlanoSaudeInd::showRefusal(const ProposalRefusal& r, const QString& missingCaption)
 {
-    switch (r.kind) {
-    case ProposalRefusal::Missing:
-        messages().show(r.message, missingCaption, MsgIcon::Error, MsgButtons::Ok);
-        break;
-    case ProposalRefusal::Invalid:
-        messages().show(r.message, kAttention, MsgIcon::Error, MsgButtons::Ok);
-        break;
-    case ProposalRefusal::Unregistered:
-    case ProposalRefusal::Duplicate:
-        messages().show(r.message, kAttention, MsgIcon::Information, MsgButtons::Ok);
-        break;
-    }
+    showRefusalMessage(r, missingCaption, MsgIcon::Error);
     focusControl(r.field);
 }
 
