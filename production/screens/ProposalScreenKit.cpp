@@ -331,9 +331,17 @@ void showProposals(QStandardItemModel* model, QTableView* grid, const Rows& rows
         grid->setCurrentIndex(model->index(0, 0));
 }
 
-void showHistory(QStandardItemModel* model, QTableView* grid, const QList<HistoryRow>& rows)
+void reloadHistory(Db& db, int code, QStandardItemModel* model, QTableView* grid)
 {
-    for (const HistoryRow& h : rows) {
+    model->removeRows(0, model->rowCount());
+    if (code <= 0)
+        return;
+    auto rows = listHistory(db, code);
+    if (!rows) {
+        showError(rows.error());
+        return;
+    }
+    for (const HistoryRow& h : *rows) {
         const QString hora = h.hora.size() == 4 ? h.hora.left(2) + QLatin1Char(':') + h.hora.mid(2)
                                                 : h.hora;
         model->appendRow(itemRow({dateText(h.data), hora, h.historico, h.operador,
@@ -342,18 +350,24 @@ void showHistory(QStandardItemModel* model, QTableView* grid, const QList<Histor
     grid->resizeColumnsToContents();
 }
 
-bool historyNoteTyped(const QLineEdit* note, const QLineEdit* date, const QLineEdit* time)
+void includeHistoryNote(Db& db, int code, const ProposalContext& ctx, const HistoryPanel& panel)
 {
-    return !note->text().trimmed().isEmpty() && !isEmptyDateText(date->text()) &&
-           !digitsOnly(time->text()).isEmpty();
-}
-
-void clearHistoryNote(QLineEdit* note, QLineEdit* date, QLineEdit* time)
-{
-    note->clear();
-    date->clear();
-    time->clear();
-    note->setFocus();
+    if (panel.observacao->text().trimmed().isEmpty() || isEmptyDateText(panel.data->text()) ||
+        digitsOnly(panel.hora->text()).isEmpty())
+        return;
+    if (needsProposal(code))
+        return;
+    auto added = addHistoryNote(db, code, panel.observacao->text(), panel.data->text(),
+                                panel.hora->text(), ctx);
+    if (!added) {
+        messages().show(added.error().message, kAttention, MsgIcon::Error, MsgButtons::Ok);
+        return;
+    }
+    reloadHistory(db, code, panel.model, panel.grid);
+    panel.observacao->clear();
+    panel.data->clear();
+    panel.hora->clear();
+    panel.observacao->setFocus();
 }
 
 } // namespace arvo::proposalscreen

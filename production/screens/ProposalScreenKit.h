@@ -116,10 +116,10 @@ void startGauge(QWidget* screen, QProgressBar* gauge);
 Progress gaugeProgress(QProgressBar* gauge, QLabel* status);
 void stopGauge(QWidget* screen, QProgressBar* gauge, QLabel* status);
 
-/// Shows the history rows, the time as hh:mm.
-void showHistory(QStandardItemModel* model, QTableView* grid, const QList<HistoryRow>& rows);
-/// A note is only added once its text, date and time are all typed.
-bool historyNoteTyped(const QLineEdit* note, const QLineEdit* date, const QLineEdit* time);
-void clearHistoryNote(QLineEdit* note, QLineEdit* date, QLineEdit* time);
+/// Lists the history of proposal `code` (none without one), the time as hh:mm.
+void reloadHistory(Db& db, int code, QStandardItemModel* model, QTableView* grid);
+/// Incluir: once the note's text, date and time are all typed, adds it to the loaded
+/// proposal's history, lists the history again and clears the note.
+void includeHistoryNote(Db& db, int code, const ProposalContext& ctx, const HistoryPanel& panel);
 
 } // namespace arvo::proposalscreen

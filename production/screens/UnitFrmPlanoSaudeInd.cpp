@@ -937,31 +937,17 @@ void TFrmPlanoSaudeInd::DBGrid2Delete()
 
 void TFrmPlanoSaudeInd::listHistory()
 {
-    m_model3->removeRows(0, m_model3->rowCount());
-    if (m_code <= 0)
-        return;
-    auto rows = arvo::listHistory(m_db, m_code);
-    if (!rows) {
-        showError(rows.error());
-        return;
-    }
-    showHistory(m_model3, m_grid3, *rows);
+    reloadHistory(m_db, m_code, m_model3, m_grid3);
 }
 
 void TFrmPlanoSaudeInd::btincluirClick()
 {
-    if (!historyNoteTyped(m_edobservacao, m_medataobs, m_mehoraobs))
-        return;
-    if (needsProposal())
-        return;
-    auto added = addHistoryNote(m_db, m_code, m_edobservacao->text(), m_medataobs->text(),
-                                m_mehoraobs->text(), context());
-    if (!added) {
-        messages().show(added.error().message, kAttention, MsgIcon::Error, MsgButtons::Ok);
-        return;
-    }
-    listHistory();
-    clearHistoryNote(m_edobservacao, m_medataobs, m_mehoraobs);
+    includeHistoryNote(m_db, m_code, context(),
+                       {.observacao = m_edobservacao,
+                        .data = m_medataobs,
+                        .hora = m_mehoraobs,
+                        .model = m_model3,
+                        .grid = m_grid3});
 }
 
 // ---- consultation tab ---------------------------------------------------------------------
