@@ -505,20 +505,14 @@ Result<ProposalSaveOutcome> saveIndividualProposal(Db& db, const ProposalForm& f
                                                    const ProposalContext& ctx)
 {
     ProposalSaveOutcome out;
-    if (auto missing = missingProposalField(form)) {
-        out.refusal = missing;
-        return out;
-    }
     ParsedForm parsed;
-    if (auto bad = parseForm(form, parsed)) {
-        out.refusal = bad;
-        return out;
-    }
-    auto unregistered = resolveNames(db, form, parsed);
-    if (!unregistered)
-        return unregistered.error();
-    if (unregistered->has_value()) {
-        out.refusal = *unregistered;
+    auto refused = proposal::firstRefusal(
+        missingProposalField(form), [&] { return parseForm(form, parsed); },
+        [&] { return resolveNames(db, form, parsed); });
+    if (!refused)
+        return refused.error();
+    if (refused->has_value()) {
+        out.refusal = *refused;
         return out;
     }
     const QDate today = proposal::todayOf(ctx);

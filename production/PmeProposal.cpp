@@ -344,20 +344,14 @@ Result<PmeSaveOutcome> savePmeProposal(Db& db, const PmeForm& form, const Propos
                                        const QString& bankAccount)
 {
     PmeSaveOutcome out;
-    if (auto missing = missingPmeField(form)) {
-        out.refusal = missing;
-        return out;
-    }
     ParsedPme parsed;
-    if (auto bad = parsePme(form, parsed)) {
-        out.refusal = bad;
-        return out;
-    }
-    auto unregistered = resolveNames(db, form, parsed);
-    if (!unregistered)
-        return unregistered.error();
-    if (unregistered->has_value()) {
-        out.refusal = *unregistered;
+    auto refused = proposal::firstRefusal(
+        missingPmeField(form), [&] { return parsePme(form, parsed); },
+        [&] { return resolveNames(db, form, parsed); });
+    if (!refused)
+        return refused.error();
+    if (refused->has_value()) {
+        out.refusal = *refused;
         return out;
     }
     {

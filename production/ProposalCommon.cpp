@@ -90,6 +90,18 @@ Result<std::optional<ProposalRefusal>> resolveNames(Db& db, std::initializer_lis
     return std::optional<ProposalRefusal>();
 }
 
+Result<std::optional<ProposalRefusal>> firstRefusal(
+    const std::optional<ProposalRefusal>& missing,
+    const std::function<std::optional<ProposalRefusal>()>& parse,
+    const std::function<Result<std::optional<ProposalRefusal>>()>& resolve)
+{
+    if (missing)
+        return missing;
+    if (auto bad = parse())
+        return bad;
+    return resolve();
+}
+
 Status audit(Db& db, const ProposalContext& ctx, const QString& rotina, const QString& letter,
              const QString& historico, const QString& obs, double valor)
 {

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -55,6 +56,13 @@ struct NameSlot
 };
 /// An unregistered name is refused, an empty optional one is 0.
 Result<std::optional<ProposalRefusal>> resolveNames(Db& db, std::initializer_list<NameSlot> names);
+
+/// Gravar's checks in their order: required fields, then readable values, then registered
+/// names; the first refusal, if any.
+Result<std::optional<ProposalRefusal>> firstRefusal(
+    const std::optional<ProposalRefusal>& missing,
+    const std::function<std::optional<ProposalRefusal>()>& parse,
+    const std::function<Result<std::optional<ProposalRefusal>>()>& resolve);
 
 Status audit(Db& db, const ProposalContext& ctx, const QString& rotina, const QString& letter,
              const QString& historico, const QString& obs, double valor = 0);
