@@ -558,14 +558,8 @@ Result<std::optional<LoadedProposal>> loadIndividualProposal(Db& db, int code)
             "SELECT s.codigo, s.segurado, s.proposta, s.contrato, s.producao, s.efetivacao, "
             "s.vlrcomissionado, s.com1, s.vidas, s.tipo, p.nome AS produto_nome, "
             "c.fantasia AS cia, v.apelido AS vend, r.fantasia AS repasse, sp.apelido AS superv, "
-            "st.nome AS status_nome, a.nome AS adma_nome FROM seguros s "
-            "LEFT JOIN produtos p ON p.codigo = s.produto "
-            "LEFT JOIN clientes c ON c.codigo = s.seguradora "
-            "LEFT JOIN fornecedores v ON v.codigo = s.vendedor "
-            "LEFT JOIN fornecedores r ON r.codigo = s.produtor "
-            "LEFT JOIN fornecedores sp ON sp.codigo = s.adm_super "
-            "LEFT JOIN statusprop st ON st.codigo = s.status_prop "
-            "LEFT JOIN adma a ON a.codigo = s.administradora WHERE s.codigo = :c"),
+            "st.nome AS status_nome, a.nome AS adma_nome FROM seguros s ") +
+            proposal::kNameJoins + QStringLiteral("WHERE s.codigo = :c"),
         {{QStringLiteral("c"), code}});
     if (!row)
         return row.error();

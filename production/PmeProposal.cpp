@@ -405,14 +405,8 @@ Result<std::optional<LoadedPme>> loadPme(Db& db, int code)
             "sc.bairro AS e_bairro, sc.cidade AS e_cidade, sc.estado AS e_estado, "
             "sc.cep AS e_cep, sc.fone1 AS e_fone1, sc.fone2 AS e_fone2, sc.fone3 AS e_fone3, "
             "sc.email AS e_email, sc.home AS e_home FROM seguros s "
-            "LEFT JOIN seguros_clientes sc ON sc.codigo = s.segurado "
-            "LEFT JOIN produtos p ON p.codigo = s.produto "
-            "LEFT JOIN clientes c ON c.codigo = s.seguradora "
-            "LEFT JOIN fornecedores v ON v.codigo = s.vendedor "
-            "LEFT JOIN fornecedores r ON r.codigo = s.produtor "
-            "LEFT JOIN fornecedores sp ON sp.codigo = s.adm_super "
-            "LEFT JOIN statusprop st ON st.codigo = s.status_prop "
-            "LEFT JOIN adma a ON a.codigo = s.administradora WHERE s.codigo = :c"),
+            "LEFT JOIN seguros_clientes sc ON sc.codigo = s.segurado ") +
+            proposal::kNameJoins + QStringLiteral("WHERE s.codigo = :c"),
         {{QStringLiteral("c"), code}});
     if (!row)
         return row.error();

@@ -8,6 +8,15 @@
 
 namespace arvo::proposal {
 
+const QString kNameJoins = QStringLiteral(
+    "LEFT JOIN produtos p ON p.codigo = s.produto "
+    "LEFT JOIN clientes c ON c.codigo = s.seguradora "
+    "LEFT JOIN fornecedores v ON v.codigo = s.vendedor "
+    "LEFT JOIN fornecedores r ON r.codigo = s.produtor "
+    "LEFT JOIN fornecedores sp ON sp.codigo = s.adm_super "
+    "LEFT JOIN statusprop st ON st.codigo = s.status_prop "
+    "LEFT JOIN adma a ON a.codigo = s.administradora ");
+
 bool blank(const QString& text)
 {
     return text.trimmed().isEmpty();

@@ -18,6 +18,10 @@ namespace arvo::proposal {
 // Written by the insert procedures' date parameters for an empty date.
 inline const QDate kEmptyDate(1899, 12, 30);
 
+/// Joins a proposal row (seguros s) to the names its screens show: p produto, c seguradora,
+/// v vendedor, r repasse, sp supervisor, st status, a administradora.
+extern const QString kNameJoins;
+
 bool blank(const QString& text);
 QDate todayOf(const ProposalContext& ctx);
 QString timeOf(const ProposalContext& ctx);
