@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -233,6 +234,22 @@ void stopGauge(QWidget* screen, QProgressBar* gauge, QLabel* status)
     screen->setEnabled(true);
     gauge->setVisible(false);
     status->clear();
+}
+
+void layOutScreen(QDialog* screen, QTabWidget* tabs, const QList<QPair<QWidget*, QString>>& pages,
+                  int width, int height, QPushButton* gravar)
+{
+    for (const auto& page : pages)
+        tabs->addTab(page.first, page.second);
+    auto* layout = new QVBoxLayout(screen);
+    layout->addWidget(tabs);
+    screen->resize(width, height);
+
+    FieldOptions options;
+    options.upArrowGoesBack = true;
+    options.escapeCloses = true;
+    options.f12Button = gravar;
+    FieldConventions::install(screen, options);
 }
 
 void focusControl(QWidget* screen, QTabWidget* tabs, const QString& name)

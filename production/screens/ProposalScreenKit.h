@@ -18,6 +18,7 @@
 #include <optional>
 
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QObject;
@@ -87,6 +88,11 @@ struct SearchOption
 /// column; `keyHints` are shown under the grid.
 ConsultPanel buildConsultPanel(QObject* modelOwner, const QList<SearchOption>& options, int checked,
                                const QString& effectiveHeading, const QStringList& keyHints = {});
+
+/// Lays the screen out as its tabs, in the order given, with the data-entry keyboard
+/// conventions; F12 presses `gravar`.
+void layOutScreen(QDialog* screen, QTabWidget* tabs, const QList<QPair<QWidget*, QString>>& pages,
+                  int width, int height, QPushButton* gravar);
 
 /// Shows the tab holding the control named `name` and focuses it.
 void focusControl(QWidget* screen, QTabWidget* tabs, const QString& name);

@@ -144,20 +144,13 @@ TFrmPlanoSaudeEmp::TFrmPlanoSaudeEmp(Db& db, QString currentUser, PlanoSaudeEmpH
     m_holderTab = buildHolderTab();
     m_dependantTab = buildDependantTab();
     m_historyTab = buildHistoryTab();
-    m_tabs->addTab(m_consultTab, QStringLiteral("Consulta"));
-    m_tabs->addTab(m_companyTab, QStringLiteral("Estipulante"));
-    m_tabs->addTab(m_holderTab, QStringLiteral("Titular"));
-    m_tabs->addTab(m_dependantTab, QStringLiteral("Dependente"));
-    m_tabs->addTab(m_historyTab, QStringLiteral("Histórico"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    resize(1100, 700);
-
-    FieldOptions options;
-    options.upArrowGoesBack = true;
-    options.escapeCloses = true;
-    options.f12Button = m_btgravar;
-    FieldConventions::install(this, options);
+    layOutScreen(this, m_tabs,
+                 {{m_consultTab, QStringLiteral("Consulta")},
+                  {m_companyTab, QStringLiteral("Estipulante")},
+                  {m_holderTab, QStringLiteral("Titular")},
+                  {m_dependantTab, QStringLiteral("Dependente")},
+                  {m_historyTab, QStringLiteral("Histórico")}},
+                 1100, 700, m_btgravar);
 
     fillLists();
     clearCompanyFields();

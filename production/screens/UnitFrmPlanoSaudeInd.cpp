@@ -54,19 +54,12 @@ TFrmPlanoSaudeInd::TFrmPlanoSaudeInd(Db& db, QString currentUser, PlanoSaudeIndH
     m_dependantTab = buildDependantTab();
     m_historyTab = buildHistoryTab();
     m_consultTab = buildConsultTab();
-    m_tabs->addTab(m_proposalTab, QStringLiteral("Segurado"));
-    m_tabs->addTab(m_dependantTab, QStringLiteral("Dependente"));
-    m_tabs->addTab(m_historyTab, QStringLiteral("Histórico"));
-    m_tabs->addTab(m_consultTab, QStringLiteral("Consulta"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    resize(1060, 680);
-
-    FieldOptions options;
-    options.upArrowGoesBack = true;
-    options.escapeCloses = true;
-    options.f12Button = m_btgravar;
-    FieldConventions::install(this, options);
+    layOutScreen(this, m_tabs,
+                 {{m_proposalTab, QStringLiteral("Segurado")},
+                  {m_dependantTab, QStringLiteral("Dependente")},
+                  {m_historyTab, QStringLiteral("Histórico")},
+                  {m_consultTab, QStringLiteral("Consulta")}},
+                 1060, 680, m_btgravar);
 
     fillLists();
     clearProposalFields(false);
