@@ -4,17 +4,18 @@
 #include "core/DateValue.h"
 #include "core/InputHelpers.h"
 #include "production/IndividualReceivables.h"
+#include "production/ProposalCommon.h"
 #include "production/ReceivableLock.h"
 
 #include <QDir>
-#include <QTime>
 
 namespace arvo {
 
 namespace {
 
-// Written by the insert procedures' date parameters for an empty date.
-const QDate kEmptyDate(1899, 12, 30);
+using proposal::blank;
+using proposal::kEmptyDate;
+using proposal::refusal;
 
 struct NameSource
 {
@@ -60,21 +61,10 @@ Result<QStringList> names(Db& db, const QString& sql)
     return out;
 }
 
-bool blank(const QString& text)
-{
-    return text.trimmed().isEmpty();
-}
-
 QString statusText(const QString& status)
 {
     // Status names begin with a two-digit code and a hyphen ("01-EM ANÁLISE").
     return status.mid(3).left(50);
-}
-
-std::optional<QDate> parseDate(const QString& text)
-{
-    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
 /// Reads a percentage typed as "2.50" or "2,50".
@@ -85,15 +75,6 @@ std::optional<double> parsePercent(const QString& text)
     bool ok = false;
     const double v = t.toDouble(&ok);
     return ok ? std::optional<double>(v) : std::nullopt;
-}
-
-ProposalRefusal refusal(ProposalRefusal::Kind kind, const QString& field, const QString& message)
-{
-    ProposalRefusal r;
-    r.kind = kind;
-    r.field = field;
-    r.message = message;
-    return r;
 }
 
 int codeOrZero(const QString& text)
@@ -118,22 +99,10 @@ struct ParsedForm
 
 std::optional<ProposalRefusal> parseForm(const ProposalForm& f, ParsedForm& p)
 {
-    const QString invalidDate = QStringLiteral("Data Inválida!");
-    struct DateField
-    {
-        const QString& text;
-        std::optional<QDate>& target;
-        const char* field;
-    };
-    for (const DateField& d : {DateField{f.dtnasc, p.dtnasc, "medtnasc"},
-                               DateField{f.producao, p.producao, "meproducao"},
-                               DateField{f.efetivacao, p.efetivacao, "meefetivacao"}}) {
-        if (isEmptyDateText(d.text))
-            continue;
-        d.target = parseDate(d.text);
-        if (!d.target)
-            return refusal(ProposalRefusal::Invalid, QString::fromLatin1(d.field), invalidDate);
-    }
+    if (auto bad = proposal::parseDates({{f.dtnasc, p.dtnasc, "medtnasc"},
+                                         {f.producao, p.producao, "meproducao"},
+                                         {f.efetivacao, p.efetivacao, "meefetivacao"}}))
+        return bad;
     const auto premium = moneyFromText(f.valor);
     if (!premium)
         return refusal(ProposalRefusal::Invalid, QStringLiteral("edvalor"), premium.error().message);
@@ -158,32 +127,14 @@ std::optional<ProposalRefusal> parseForm(const ProposalForm& f, ParsedForm& p)
 /// Resolves every drop-down name; an unregistered name is refused, an empty optional one is 0.
 Result<std::optional<ProposalRefusal>> resolveNames(Db& db, const ProposalForm& f, ParsedForm& p)
 {
-    struct Slot
-    {
-        ProposalName kind;
-        const QString& name;
-        int& code;
-    };
-    for (const Slot& s : {Slot{ProposalName::Produto, f.produto, p.produto},
-                          Slot{ProposalName::Seguradora, f.seguradora, p.seguradora},
-                          Slot{ProposalName::Vendedor, f.vendedor, p.vendedor},
-                          Slot{ProposalName::StatusProp, f.status, p.status},
-                          Slot{ProposalName::Produtor, f.produtor, p.produtor},
-                          Slot{ProposalName::Supervisor, f.supervisor, p.supervisor},
-                          Slot{ProposalName::Administradora, f.administradora, p.administradora}}) {
-        if (blank(s.name)) {
-            s.code = 0;
-            continue;
-        }
-        auto code = codeForName(db, s.kind, s.name.trimmed());
-        if (!code)
-            return code.error();
-        if (!code->has_value())
-            return std::optional<ProposalRefusal>(refusal(
-                ProposalRefusal::Unregistered, nameField(s.kind), unregisteredMessage(s.kind)));
-        s.code = **code;
-    }
-    return std::optional<ProposalRefusal>();
+    return proposal::resolveNames(db, {{ProposalName::Produto, f.produto, p.produto},
+                                       {ProposalName::Seguradora, f.seguradora, p.seguradora},
+                                       {ProposalName::Vendedor, f.vendedor, p.vendedor},
+                                       {ProposalName::StatusProp, f.status, p.status},
+                                       {ProposalName::Produtor, f.produtor, p.produtor},
+                                       {ProposalName::Supervisor, f.supervisor, p.supervisor},
+                                       {ProposalName::Administradora, f.administradora,
+                                        p.administradora}});
 }
 
 Params insuredParams(const ProposalForm& f, const ParsedForm& p, const QVariant& dtnasc)
@@ -214,26 +165,8 @@ const QStringList kInsuredNames = {
 Status addStatusHistory(Db& db, int code, const QString& status, const ProposalContext& ctx,
                         const QDate& today, const QString& time, bool onlyWhenNew)
 {
-    const QString text = statusText(status);
-    if (onlyWhenNew) {
-        auto seen = db.scalar(QStringLiteral("SELECT COUNT(*) FROM historico_seguros "
-                                             "WHERE seguro = :s AND historico = :h"),
-                              {{QStringLiteral("s"), code}, {QStringLiteral("h"), text}});
-        if (!seen)
-            return seen.error();
-        if (seen->toInt() > 0)
-            return {};
-    }
-    auto ins = db.exec(QStringLiteral("INSERT INTO historico_seguros (seguro, data, hora, operador, "
-                                      "historico, operacao) VALUES (:s, :d, :h, :o, :t, :d)"),
-                       {{QStringLiteral("s"), code},
-                        {QStringLiteral("d"), today},
-                        {QStringLiteral("h"), time.mid(0, 2) + time.mid(3, 2)},
-                        {QStringLiteral("o"), ctx.user.left(20)},
-                        {QStringLiteral("t"), text}});
-    if (!ins)
-        return ins.error();
-    return {};
+    return proposal::addStatusHistory(db, code, statusText(status), ctx.user, today, time,
+                                      onlyWhenNew);
 }
 
 /// Everything Gravar writes, inside the caller's transaction and locks.
@@ -550,13 +483,7 @@ Result<std::optional<int>> existingProposal(Db& db, const QString& number, int i
 
 std::optional<ProposalRefusal> missingProposalField(const ProposalForm& f)
 {
-    struct Check
-    {
-        bool empty;
-        const char* field;
-        const char* message;
-    };
-    const Check checks[] = {
+    return proposal::firstMissing({
         {blank(f.cpf), "mecpf", "CPF do Segurado Deve Ser Preenchido"},
         {blank(f.nome), "ednomeS", "Nome do Segurado Deve Ser Preenchido"},
         {blank(f.produto), "cbproduto", "Produto do Segurado Deve Ser Preenchido"},
@@ -571,39 +498,25 @@ std::optional<ProposalRefusal> missingProposalField(const ProposalForm& f)
         {blank(f.bairro), "edbairroS", "Bairro do Segurado Deve Ser Preenchido"},
         {blank(f.cidade), "edcidadeS", "Cidade do Segurado Deve Ser Preenchido"},
         {blank(f.estado), "cbestadoS", "Estado do Segurado Deve Ser Preenchido"},
-    };
-    for (const Check& c : checks) {
-        if (c.empty)
-            return refusal(ProposalRefusal::Missing, QString::fromLatin1(c.field),
-                           QString::fromUtf8(c.message));
-    }
-    return std::nullopt;
+    });
 }
 
 Result<ProposalSaveOutcome> saveIndividualProposal(Db& db, const ProposalForm& form,
                                                    const ProposalContext& ctx)
 {
     ProposalSaveOutcome out;
-    if (auto missing = missingProposalField(form)) {
-        out.refusal = missing;
-        return out;
-    }
     ParsedForm parsed;
-    if (auto bad = parseForm(form, parsed)) {
-        out.refusal = bad;
+    auto refused = proposal::firstRefusal(
+        missingProposalField(form), [&] { return parseForm(form, parsed); },
+        [&] { return resolveNames(db, form, parsed); });
+    if (!refused)
+        return refused.error();
+    if (refused->has_value()) {
+        out.refusal = *refused;
         return out;
     }
-    auto unregistered = resolveNames(db, form, parsed);
-    if (!unregistered)
-        return unregistered.error();
-    if (unregistered->has_value()) {
-        out.refusal = *unregistered;
-        return out;
-    }
-    const QDate today = ctx.today.isValid() ? ctx.today : QDate::currentDate();
-    const QString time = ctx.time.isEmpty()
-                             ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
-                             : ctx.time;
+    const QDate today = proposal::todayOf(ctx);
+    const QString time = proposal::timeOf(ctx);
 
     // Two seats saving the same number for the same insurer wait for each other, so the
     // duplicate check and the receivables check both see the other's rows.
@@ -645,14 +558,8 @@ Result<std::optional<LoadedProposal>> loadIndividualProposal(Db& db, int code)
             "SELECT s.codigo, s.segurado, s.proposta, s.contrato, s.producao, s.efetivacao, "
             "s.vlrcomissionado, s.com1, s.vidas, s.tipo, p.nome AS produto_nome, "
             "c.fantasia AS cia, v.apelido AS vend, r.fantasia AS repasse, sp.apelido AS superv, "
-            "st.nome AS status_nome, a.nome AS adma_nome FROM seguros s "
-            "LEFT JOIN produtos p ON p.codigo = s.produto "
-            "LEFT JOIN clientes c ON c.codigo = s.seguradora "
-            "LEFT JOIN fornecedores v ON v.codigo = s.vendedor "
-            "LEFT JOIN fornecedores r ON r.codigo = s.produtor "
-            "LEFT JOIN fornecedores sp ON sp.codigo = s.adm_super "
-            "LEFT JOIN statusprop st ON st.codigo = s.status_prop "
-            "LEFT JOIN adma a ON a.codigo = s.administradora WHERE s.codigo = :c"),
+            "st.nome AS status_nome, a.nome AS adma_nome FROM seguros s ") +
+            proposal::kNameJoins + QStringLiteral("WHERE s.codigo = :c"),
         {{QStringLiteral("c"), code}});
     if (!row)
         return row.error();
@@ -698,36 +605,12 @@ Result<std::optional<QString>> entityName(Db& db, int code)
 
 Result<Rows> searchProposals(Db& db, ProposalSearch option, const QString& text)
 {
-    QString sql = QStringLiteral(
-        "select S.codigo,S.segurado,S.operador,S.data_operacao,S.produto,"
-        "S.proposta,S.contrato,S.seguradora,S.vendedor,S.status_prop,S.producao,S.efetivacao,"
-        "V.apelido,C.fantasia,P.nome,F.nome as nomesegurado "
-        "from seguros S, fornecedores V, clientes C, produtos P, seguros_clientes F "
-        "where (S.vendedor=V.codigo) and (S.seguradora=C.codigo) and (S.produto=P.codigo) "
-        "and (S.segurado=F.codigo) ");
-    switch (option) {
-    case ProposalSearch::Proposta:
-        sql += QStringLiteral("and (S.proposta = :t) ");
-        break;
-    case ProposalSearch::Contrato:
-        sql += QStringLiteral("and (S.contrato = :t) ");
-        break;
-    case ProposalSearch::Nome:
-        sql += QStringLiteral("and (F.nome like CONCAT('%', :t, '%')) ");
-        break;
-    case ProposalSearch::CnpjCpf:
-        sql += QStringLiteral("and (F.cnpj_cpf = :t) ");
-        break;
-    case ProposalSearch::StatusProp:
-        sql += QStringLiteral("and (S.status_prop = :t) ");
-        break;
-    case ProposalSearch::Geral:
-        break;
-    }
-    sql += QStringLiteral("order by S.proposta");
-    return db.select(sql, option == ProposalSearch::Geral
-                              ? Params{}
-                              : Params{{QStringLiteral("t"), text}});
+    // In the order of ProposalSearch; Geral lists all.
+    static const char* const filters[] = {"S.proposta = :t", "S.contrato = :t",
+                                          "F.nome like CONCAT('%', :t, '%')", "F.cnpj_cpf = :t",
+                                          "S.status_prop = :t", ""};
+    return proposal::searchSeguros(db, QString(),
+                                   QString::fromLatin1(filters[static_cast<int>(option)]), text);
 }
 
 Status deleteIndividualProposal(Db& db, int code, const QString& insuredName,
@@ -736,16 +619,9 @@ Status deleteIndividualProposal(Db& db, int code, const QString& insuredName,
     Transaction tx(db);
     if (!tx.started())
         return tx.started();
-    AuditEntry audit;
-    audit.stamp = {ctx.today.isValid() ? ctx.today : QDate::currentDate(),
-                   ctx.time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
-                                      : ctx.time};
-    audit.operador = ctx.user;
-    audit.rotina = QStringLiteral("ADESÃO");
-    audit.operacao = QStringLiteral("E");
-    audit.historico = insuredName;
-    audit.obs = cpfText;
-    if (auto st = writeAudit(db, audit); !st)
+    if (auto st = proposal::audit(db, ctx, QStringLiteral("ADESÃO"), QStringLiteral("E"),
+                                  insuredName, cpfText);
+        !st)
         return st;
     for (const char* sql : {"delete from seguros_idclientes where seguro = :c",
                             "delete from seguros where codigo = :c",

@@ -3,56 +3,19 @@
 #include "core/Audit.h"
 #include "core/DateValue.h"
 #include "core/InputHelpers.h"
+#include "production/ProposalCommon.h"
 
-#include <QTime>
 
 namespace arvo {
 
 namespace {
 
+using proposal::audit;
+using proposal::blank;
+using proposal::dateText;
+using proposal::refusal;
+
 const QString kNo = QStringLiteral("NÃO");
-
-QDate todayOf(const ProposalContext& ctx)
-{
-    return ctx.today.isValid() ? ctx.today : QDate::currentDate();
-}
-
-QString timeOf(const ProposalContext& ctx)
-{
-    return ctx.time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) : ctx.time;
-}
-
-Status audit(Db& db, const ProposalContext& ctx, const QString& rotina, const QString& letter,
-             const QString& name, const QString& obs)
-{
-    AuditEntry a;
-    a.stamp = {todayOf(ctx), timeOf(ctx)};
-    a.operador = ctx.user;
-    a.rotina = rotina;
-    a.operacao = letter;
-    a.historico = name;
-    a.obs = obs;
-    return writeAudit(db, a);
-}
-
-ProposalRefusal refusal(ProposalRefusal::Kind kind, const QString& field, const QString& message)
-{
-    ProposalRefusal r;
-    r.kind = kind;
-    r.field = field;
-    r.message = message;
-    return r;
-}
-
-bool blank(const QString& text)
-{
-    return text.trimmed().isEmpty();
-}
-
-QString dateText(const std::optional<QDate>& d)
-{
-    return d ? d->toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
 
 /// Waiting-period credit of a link: "S" with its agreement, or nothing when "NÃO".
 std::pair<QVariant, QVariant> credit(const QString& carencia, const QString& convenio)
@@ -146,13 +109,7 @@ Result<std::optional<LoadedHolder>> loadHolder(Db& db, int proposal, int holder)
 
 std::optional<ProposalRefusal> missingHolderField(const HolderForm& f)
 {
-    struct Check
-    {
-        bool empty;
-        const char* field;
-        const char* message;
-    };
-    const Check checks[] = {
+    return proposal::firstMissing({
         {digitsOnly(f.cpf).isEmpty(), "mecpf", "CPF do Titular Deve Ser Preenchido"},
         {blank(f.rg), "edrg", "RG do Titular Deve Ser Preenchido"},
         {blank(f.orgao), "edorgao", "Orgão do RG do Titular Deve Ser Preenchido"},
@@ -169,13 +126,7 @@ std::optional<ProposalRefusal> missingHolderField(const HolderForm& f)
         {blank(f.altura), "edaltura", "Altura do Titular Deve Ser Preenchido"},
         {blank(f.profissao), "edprofissao", "Profissão do Titular Deve Ser Preenchido"},
         {blank(f.mae), "edmae", "Mãe do Titular Deve Ser Preenchido"},
-    };
-    for (const Check& c : checks) {
-        if (c.empty)
-            return refusal(ProposalRefusal::Missing, QString::fromLatin1(c.field),
-                           QString::fromUtf8(c.message));
-    }
-    return std::nullopt;
+    });
 }
 
 Result<HolderSaveOutcome> saveHolder(Db& db, int proposal, std::optional<int> changing,
@@ -221,7 +172,7 @@ Result<HolderSaveOutcome> saveHolder(Db& db, int proposal, std::optional<int> ch
         QStringLiteral("s_profissao"),  QStringLiteral("s_Aposentado"), QStringLiteral("s_TempoServico"),
         QStringLiteral("s_Invalidez"),  QStringLiteral("s_mae"),       QStringLiteral("s_peso"),
         QStringLiteral("s_altura")};
-    Params person = {{QStringLiteral("s_cnpj_cpf"), cpf},
+    const Params person = {{QStringLiteral("s_cnpj_cpf"), cpf},
                      {QStringLiteral("s_nome"), f.nome.trimmed().left(70)},
                      {QStringLiteral("s_endereco"), f.endereco.trimmed().left(70)},
                      {QStringLiteral("s_bairro"), f.bairro.trimmed().left(30)},
@@ -351,36 +302,12 @@ Result<QList<DependantRow>> listHolderDependants(Db& db, int proposal, int holde
         {{QStringLiteral("s"), proposal}, {QStringLiteral("f"), holder}});
     if (!rows)
         return rows.error();
-    QList<DependantRow> out;
-    for (const Row& r : *rows) {
-        DependantRow d;
-        d.code = r["codigo"].toInt();
-        d.favorecido = r["favorecido"].toInt();
-        d.cpf = r["cnpj_cpf"].toString();
-        d.nome = r["nome"].toString();
-        d.sexo = r["sexo"].toString();
-        d.dtnasc = readDate(r["dtnasc"]);
-        d.mae = r["mae"].toString();
-        d.peso = r["peso"].toString();
-        d.altura = r["altura"].toString();
-        d.parentesco = r["parentesco"].toString();
-        d.estcivil = r["estcivil"].toString();
-        d.carencia = r["carencia"].toString();
-        d.convenio = r["convenio"].toString();
-        out << d;
-    }
-    return out;
+    return proposal::dependantRows(*rows);
 }
 
 std::optional<ProposalRefusal> missingPmeDependantField(const DependantForm& f)
 {
-    struct Check
-    {
-        bool empty;
-        const char* field;
-        const char* message;
-    };
-    const Check checks[] = {
+    return proposal::firstMissing({
         {isEmptyDateText(f.dtnasc), "medtnascT", "Data de Nascimento do Terceiro Deve Ser Preenchido"},
         {blank(f.nome), "ednomeT", "Nome do Terceiro Deve Ser Preenchido"},
         {blank(f.sexo), "cbsexoT", "Sexo do Terceiro Deve Ser Preenchido"},
@@ -389,13 +316,7 @@ std::optional<ProposalRefusal> missingPmeDependantField(const DependantForm& f)
         {blank(f.altura), "edalturaT", "Altura do Terceiro Deve Ser Preenchido"},
         {blank(f.parentesco), "edparentesco", "Parentesco do Terceiro Deve Ser Preenchido"},
         {blank(f.mae), "edmaeT", "Mãe do Terceiro Deve Ser Preenchido"},
-    };
-    for (const Check& c : checks) {
-        if (c.empty)
-            return refusal(ProposalRefusal::Missing, QString::fromLatin1(c.field),
-                           QString::fromUtf8(c.message));
-    }
-    return std::nullopt;
+    });
 }
 
 Result<DependantSaveOutcome> savePmeDependant(Db& db, int proposal, int holder,
@@ -414,10 +335,6 @@ Result<DependantSaveOutcome> savePmeDependant(Db& db, int proposal, int holder,
         return out;
     }
     const QString cpf = digitsOnly(f.cpf).left(14);
-    const QStringList personNames = {
-        QStringLiteral("s_cnpj_cpf"), QStringLiteral("s_nome"),     QStringLiteral("s_sexo"),
-        QStringLiteral("s_dtnasc"),   QStringLiteral("s_EstCivil"), QStringLiteral("s_mae"),
-        QStringLiteral("s_peso"),     QStringLiteral("s_altura"),   QStringLiteral("s_parentesco")};
     const Params person = {{QStringLiteral("s_cnpj_cpf"), cpf},
                            {QStringLiteral("s_nome"), f.nome.trimmed().left(70)},
                            {QStringLiteral("s_sexo"), f.sexo.trimmed().left(1)},
@@ -433,25 +350,12 @@ Result<DependantSaveOutcome> savePmeDependant(Db& db, int proposal, int holder,
     if (!tx.started())
         return tx.started().error();
     if (!changing) {
-        auto found = cpf.isEmpty()
-                         ? db.scalar(QStringLiteral("SELECT MIN(codigo) FROM seguros_clientes "
-                                                    "WHERE nome = :n AND mae = :m"),
-                                     {{QStringLiteral("n"), f.nome.trimmed()},
-                                      {QStringLiteral("m"), f.mae.trimmed()}})
-                         : db.scalar(QStringLiteral("SELECT MIN(codigo) FROM seguros_clientes "
-                                                    "WHERE cnpj_cpf = :c"),
-                                     {{QStringLiteral("c"), cpf}});
+        auto found = proposal::findOrCreatePerson(db, cpf, f.nome.trimmed(), f.mae.trimmed(),
+                                                  person);
         if (!found)
             return found.error();
-        if (found->isNull()) {
-            if (auto st = db.call(QStringLiteral("sp_i_terceiros"), personNames, person); !st)
-                return st.error();
-            found = db.scalar(QStringLiteral("SELECT LAST_INSERT_ID()"));
-            if (!found)
-                return found.error();
-            out.personCreated = true;
-        }
-        out.dependant = found->toInt();
+        out.personCreated = found->created;
+        out.dependant = found->code;
         auto link = db.exec(QStringLiteral("INSERT INTO seguros_idterceiros (seguro, favorecido, "
                                            "terceiro, carencia, convenio) VALUES (:s, :f, :t, :c, :v)"),
                             {{QStringLiteral("s"), proposal},
@@ -463,11 +367,7 @@ Result<DependantSaveOutcome> savePmeDependant(Db& db, int proposal, int holder,
             return link.error();
     } else {
         out.dependant = *changing;
-        Params withCode = person;
-        withCode.insert(QStringLiteral("s_codigo"), *changing);
-        if (auto st = db.call(QStringLiteral("sp_a_terceiros"),
-                              QStringList{QStringLiteral("s_codigo")} + personNames, withCode);
-            !st)
+        if (auto st = proposal::updatePerson(db, *changing, person); !st)
             return st.error();
         if (auto st = db.call(QStringLiteral("sp_a_seguros_idterceiros"),
                               {QStringLiteral("s_seguro"), QStringLiteral("s_favorecido"),

@@ -3,17 +3,23 @@
 #include "core/Audit.h"
 #include "core/DateValue.h"
 #include "core/InputHelpers.h"
+#include "production/ProposalCommon.h"
 #include "production/ReceivableLock.h"
 
 #include <QRegularExpression>
-#include <QTime>
 
 namespace arvo {
 
 namespace {
 
-// Written by the insert procedures' date parameters for an empty date.
-const QDate kEmptyDate(1899, 12, 30);
+using proposal::blank;
+using proposal::dateText;
+using proposal::kEmptyDate;
+using proposal::moneyText;
+using proposal::parseDate;
+using proposal::refusal;
+using proposal::timeOf;
+using proposal::todayOf;
 
 // The managers whose proposals also credit the central manager, and that manager's rate.
 constexpr int kManagerA = 75;
@@ -21,46 +27,6 @@ constexpr int kManagerB = 21;
 constexpr int kCentralManager = 3;
 constexpr double kCentralRate = 25;
 const char* kCentralHistory = "COM. CENTRAL REL. GER. GERAL";
-
-bool blank(const QString& text)
-{
-    return text.trimmed().isEmpty();
-}
-
-QDate todayOf(const ProposalContext& ctx)
-{
-    return ctx.today.isValid() ? ctx.today : QDate::currentDate();
-}
-
-QString timeOf(const ProposalContext& ctx)
-{
-    return ctx.time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) : ctx.time;
-}
-
-ProposalRefusal refusal(ProposalRefusal::Kind kind, const QString& field, const QString& message)
-{
-    ProposalRefusal r;
-    r.kind = kind;
-    r.field = field;
-    r.message = message;
-    return r;
-}
-
-std::optional<QDate> parseDate(const QString& text)
-{
-    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
-}
-
-QString dateText(const std::optional<QDate>& d)
-{
-    return d ? d->toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-QString moneyText(double v)
-{
-    return v > 0 ? moneyForDisplay(v) : QString();
-}
 
 struct ParsedPme
 {
@@ -73,23 +39,11 @@ struct ParsedPme
 
 std::optional<ProposalRefusal> parsePme(const PmeForm& f, ParsedPme& p)
 {
-    const QString invalidDate = QStringLiteral("Data Inválida!");
-    struct DateField
-    {
-        const QString& text;
-        std::optional<QDate>& target;
-        const char* field;
-    };
-    for (const DateField& d : {DateField{f.producao, p.producao, "meproducao"},
-                               DateField{f.efetivacao, p.efetivacao, "meefetivacao"},
-                               DateField{f.vencto1a, p.vencto1a, "mevencto1a"},
-                               DateField{f.pgto1a, p.pgto1a, "mepgto1a"}}) {
-        if (isEmptyDateText(d.text))
-            continue;
-        d.target = parseDate(d.text);
-        if (!d.target)
-            return refusal(ProposalRefusal::Invalid, QString::fromLatin1(d.field), invalidDate);
-    }
+    if (auto bad = proposal::parseDates({{f.producao, p.producao, "meproducao"},
+                                         {f.efetivacao, p.efetivacao, "meefetivacao"},
+                                         {f.vencto1a, p.vencto1a, "mevencto1a"},
+                                         {f.pgto1a, p.pgto1a, "mepgto1a"}}))
+        return bad;
     if (p.efetivacao && p.producao && *p.efetivacao < *p.producao)
         return refusal(ProposalRefusal::Invalid, QStringLiteral("meefetivacao"),
                        QStringLiteral("Data da Efetivação Inferior à Data da Produção!!"));
@@ -134,35 +88,15 @@ std::optional<ProposalRefusal> parsePme(const PmeForm& f, ParsedPme& p)
 /// This screen's texts for unregistered names; the look-ups are the individual screen's.
 Result<std::optional<ProposalRefusal>> resolveNames(Db& db, const PmeForm& f, ParsedPme& p)
 {
-    struct Slot
-    {
-        ProposalName kind;
-        const QString& name;
-        int& code;
-        const char* message;
-    };
-    for (const Slot& s :
-         {Slot{ProposalName::Produto, f.produto, p.produto, "Produto não Cadastrado!"},
-          Slot{ProposalName::Seguradora, f.seguradora, p.seguradora, "Seguradora não Cadastrada!"},
-          Slot{ProposalName::Vendedor, f.vendedor, p.vendedor, "Vendedor não Cadastrado!"},
-          Slot{ProposalName::StatusProp, f.status, p.status, "Status não Cadastrado!"},
-          Slot{ProposalName::Produtor, f.produtor, p.produtor, "Repasse não Cadastrado!"},
-          Slot{ProposalName::Supervisor, f.supervisor, p.supervisor, "Supervisor não Cadastrado!"},
-          Slot{ProposalName::Administradora, f.administradora, p.administradora,
-               "Administradora não Cadastrada!"}}) {
-        if (blank(s.name)) {
-            s.code = 0;
-            continue;
-        }
-        auto code = codeForName(db, s.kind, s.name.trimmed());
-        if (!code)
-            return code.error();
-        if (!code->has_value())
-            return std::optional<ProposalRefusal>(refusal(
-                ProposalRefusal::Unregistered, nameField(s.kind), QString::fromUtf8(s.message)));
-        s.code = **code;
-    }
-    return std::optional<ProposalRefusal>();
+    return proposal::resolveNames(
+        db, {{ProposalName::Produto, f.produto, p.produto, "Produto não Cadastrado!"},
+             {ProposalName::Seguradora, f.seguradora, p.seguradora, "Seguradora não Cadastrada!"},
+             {ProposalName::Vendedor, f.vendedor, p.vendedor, "Vendedor não Cadastrado!"},
+             {ProposalName::StatusProp, f.status, p.status, "Status não Cadastrado!"},
+             {ProposalName::Produtor, f.produtor, p.produtor, "Repasse não Cadastrado!"},
+             {ProposalName::Supervisor, f.supervisor, p.supervisor, "Supervisor não Cadastrado!"},
+             {ProposalName::Administradora, f.administradora, p.administradora,
+              "Administradora não Cadastrada!"}});
 }
 
 const QStringList kCompanyNames = {
@@ -198,41 +132,16 @@ QString acomodacaoLetter(const QString& entry)
 Status addStatusHistory(Db& db, int code, const QString& status, const ProposalContext& ctx,
                         bool onlyWhenNew)
 {
-    const QString text = statusNameAfterCode(status).left(50);
-    if (onlyWhenNew) {
-        auto seen = db.scalar(QStringLiteral("SELECT COUNT(*) FROM historico_seguros "
-                                             "WHERE seguro = :s AND historico = :h"),
-                              {{QStringLiteral("s"), code}, {QStringLiteral("h"), text}});
-        if (!seen)
-            return seen.error();
-        if (seen->toInt() > 0)
-            return {};
-    }
-    const QString time = timeOf(ctx);
-    auto ins = db.exec(QStringLiteral("INSERT INTO historico_seguros (seguro, data, hora, operador, "
-                                      "historico, operacao) VALUES (:s, :d, :h, :o, :t, :d)"),
-                       {{QStringLiteral("s"), code},
-                        {QStringLiteral("d"), todayOf(ctx)},
-                        {QStringLiteral("h"), time.mid(0, 2) + time.mid(3, 2)},
-                        {QStringLiteral("o"), ctx.user.left(20)},
-                        {QStringLiteral("t"), text}});
-    if (!ins)
-        return ins.error();
-    return {};
+    return proposal::addStatusHistory(db, code, statusNameAfterCode(status).left(50), ctx.user,
+                                      todayOf(ctx), timeOf(ctx), onlyWhenNew);
 }
 
 Status auditSave(Db& db, const ProposalContext& ctx, const QString& letter, const QString& company,
                  const QString& insurer, double valor, const QString& number, const QString& cnpj)
 {
-    AuditEntry a;
-    a.stamp = {todayOf(ctx), timeOf(ctx)};
-    a.operador = ctx.user;
-    a.rotina = QStringLiteral("EMPRESARIAL");
-    a.operacao = letter;
-    a.historico = company.trimmed().left(30) + QLatin1Char(' ') + insurer.trimmed().left(30);
-    a.valor = valor;
-    a.obs = number.trimmed() + QLatin1Char(' ') + cnpj.trimmed();
-    return writeAudit(db, a);
+    return proposal::audit(db, ctx, QStringLiteral("EMPRESARIAL"), letter,
+                           company.trimmed().left(30) + QLatin1Char(' ') + insurer.trimmed().left(30),
+                           number.trimmed() + QLatin1Char(' ') + cnpj.trimmed(), valor);
 }
 
 /// Everything Gravar writes before the receivables, inside the caller's transaction.
@@ -410,13 +319,7 @@ QString statusNameAfterCode(const QString& statusName)
 
 std::optional<ProposalRefusal> missingPmeField(const PmeForm& f)
 {
-    struct Check
-    {
-        bool empty;
-        const char* field;
-        const char* message;
-    };
-    const Check checks[] = {
+    return proposal::firstMissing({
         {digitsOnly(f.cnpj).isEmpty(), "mecgc", "CNPJ do Segurado Deve Ser Preenchido"},
         {blank(f.nome), "ednomeS", "Nome do Segurado Deve Ser Preenchido"},
         {blank(f.produto), "cbproduto", "Produto do Segurado Deve Ser Preenchido"},
@@ -434,33 +337,21 @@ std::optional<ProposalRefusal> missingPmeField(const PmeForm& f)
         {blank(f.vlrparcelas), "edvlrparcelas", "Valor das Parcelas Deve Ser Preenchido"},
         {f.vidasSaude.trimmed() == QLatin1String("0") && f.vidasDental.trimmed() == QLatin1String("0"),
          "ed18", "Nº de Vidas Deve Ser Preenchido"},
-    };
-    for (const Check& c : checks) {
-        if (c.empty)
-            return refusal(ProposalRefusal::Missing, QString::fromLatin1(c.field),
-                           QString::fromUtf8(c.message));
-    }
-    return std::nullopt;
+    });
 }
 
 Result<PmeSaveOutcome> savePmeProposal(Db& db, const PmeForm& form, const ProposalContext& ctx,
                                        const QString& bankAccount)
 {
     PmeSaveOutcome out;
-    if (auto missing = missingPmeField(form)) {
-        out.refusal = missing;
-        return out;
-    }
     ParsedPme parsed;
-    if (auto bad = parsePme(form, parsed)) {
-        out.refusal = bad;
-        return out;
-    }
-    auto unregistered = resolveNames(db, form, parsed);
-    if (!unregistered)
-        return unregistered.error();
-    if (unregistered->has_value()) {
-        out.refusal = *unregistered;
+    auto refused = proposal::firstRefusal(
+        missingPmeField(form), [&] { return parsePme(form, parsed); },
+        [&] { return resolveNames(db, form, parsed); });
+    if (!refused)
+        return refused.error();
+    if (refused->has_value()) {
+        out.refusal = *refused;
         return out;
     }
     {
@@ -514,14 +405,8 @@ Result<std::optional<LoadedPme>> loadPme(Db& db, int code)
             "sc.bairro AS e_bairro, sc.cidade AS e_cidade, sc.estado AS e_estado, "
             "sc.cep AS e_cep, sc.fone1 AS e_fone1, sc.fone2 AS e_fone2, sc.fone3 AS e_fone3, "
             "sc.email AS e_email, sc.home AS e_home FROM seguros s "
-            "LEFT JOIN seguros_clientes sc ON sc.codigo = s.segurado "
-            "LEFT JOIN produtos p ON p.codigo = s.produto "
-            "LEFT JOIN clientes c ON c.codigo = s.seguradora "
-            "LEFT JOIN fornecedores v ON v.codigo = s.vendedor "
-            "LEFT JOIN fornecedores r ON r.codigo = s.produtor "
-            "LEFT JOIN fornecedores sp ON sp.codigo = s.adm_super "
-            "LEFT JOIN statusprop st ON st.codigo = s.status_prop "
-            "LEFT JOIN adma a ON a.codigo = s.administradora WHERE s.codigo = :c"),
+            "LEFT JOIN seguros_clientes sc ON sc.codigo = s.segurado ") +
+            proposal::kNameJoins + QStringLiteral("WHERE s.codigo = :c"),
         {{QStringLiteral("c"), code}});
     if (!row)
         return row.error();
@@ -585,35 +470,14 @@ Result<std::optional<LoadedPme>> loadPme(Db& db, int code)
 
 Result<Rows> searchPmeProposals(Db& db, PmeSearch option, const QString& text)
 {
-    QString sql = QStringLiteral(
-        "select S.codigo,S.segurado,S.operador,S.data_operacao,S.produto,S.proposta,S.contrato,"
-        "S.seguradora,S.vendedor,S.status_prop,S.producao,S.efetivacao,V.apelido,C.fantasia,"
-        "P.nome,F.nome as nomesegurado "
-        "from seguros S, fornecedores V, clientes C, produtos P, seguros_clientes F "
-        "where S.vendedor=V.codigo and S.seguradora=C.codigo and S.produto=P.codigo "
-        "and S.segurado=F.codigo and S.tipo = '01' ");
-    switch (option) {
-    case PmeSearch::Proposta:
-        sql += QStringLiteral("and S.proposta = :t ");
-        break;
-    case PmeSearch::Contrato:
-        sql += QStringLiteral("and S.contrato = :t ");
-        break;
-    case PmeSearch::Nome:
-        sql += QStringLiteral("and F.nome like CONCAT('%', :t, '%') ");
-        break;
-    case PmeSearch::Fantasia:
-        sql += QStringLiteral("and F.fantasia like CONCAT('%', :t, '%') ");
-        break;
-    case PmeSearch::Cnpj:
-        sql += QStringLiteral("and F.cnpj_cpf = :t ");
-        break;
-    case PmeSearch::Geral:
-        break;
-    }
-    sql += QStringLiteral("order by S.proposta");
-    return db.select(sql, option == PmeSearch::Geral ? Params{}
-                                                     : Params{{QStringLiteral("t"), text.trimmed()}});
+    // In the order of PmeSearch; Geral lists all.
+    static const char* const filters[] = {"S.proposta = :t", "S.contrato = :t",
+                                          "F.nome like CONCAT('%', :t, '%')",
+                                          "F.fantasia like CONCAT('%', :t, '%')", "F.cnpj_cpf = :t",
+                                          ""};
+    return proposal::searchSeguros(db, QStringLiteral("and S.tipo = '01' "),
+                                   QString::fromLatin1(filters[static_cast<int>(option)]),
+                                   text.trimmed());
 }
 
 PmeButtons pmeButtonsForLevel(const QString& level)
@@ -724,14 +588,11 @@ Result<CancelOutcome> cancelPmeProposal(Db& db, int code, const QString& dateTex
                         {QStringLiteral("c"), code}});
     if (!upd)
         return upd.error();
-    AuditEntry a;
-    a.stamp = {todayOf(ctx), timeOf(ctx)};
-    a.operador = ctx.user;
-    a.rotina = QStringLiteral("DOC. RECEBER");
-    a.operacao = QStringLiteral("E");
-    a.historico = QStringLiteral("P: ") + number + QLatin1Char(' ') + (**row).value(2).toString();
-    a.obs = QStringLiteral("Cancelamento da Proposta em ") + dateText.trimmed();
-    if (auto st = writeAudit(db, a); !st)
+    if (auto st = proposal::audit(
+            db, ctx, QStringLiteral("DOC. RECEBER"), QStringLiteral("E"),
+            QStringLiteral("P: ") + number + QLatin1Char(' ') + (**row).value(2).toString(),
+            QStringLiteral("Cancelamento da Proposta em ") + dateText.trimmed());
+        !st)
         return st.error();
     if (auto st = tx.commit(); !st)
         return st.error();
@@ -862,15 +723,10 @@ Result<AnticipationOutcome> anticipatePmeCommission(Db& db, int code, const QStr
                                     {QStringLiteral("cr"), premium}});
         if (!ins)
             return ins.error();
-        AuditEntry a;
-        a.stamp = {today, timeOf(ctx)};
-        a.operador = ctx.user;
-        a.rotina = QStringLiteral("CONTA_PRODUTOR");
-        a.operacao = QStringLiteral("I");
-        a.historico = produtor.trimmed() + QStringLiteral(" - Parc. 1");
-        a.valor = premium;
-        a.obs = QStringLiteral("CRED. - ") + companyName;
-        if (auto st = writeAudit(db, a); !st)
+        if (auto st = proposal::audit(db, ctx, QStringLiteral("CONTA_PRODUTOR"), QStringLiteral("I"),
+                                      produtor.trimmed() + QStringLiteral(" - Parc. 1"),
+                                      QStringLiteral("CRED. - ") + companyName, premium);
+            !st)
             return st.error();
         out.ledgerRowAdded = true;
     }
@@ -898,15 +754,10 @@ Result<AnticipationOutcome> anticipatePmeCommission(Db& db, int code, const QStr
                                         {QStringLiteral("cr"), credit}});
             if (!ins)
                 return ins.error();
-            AuditEntry a;
-            a.stamp = {today, timeOf(ctx)};
-            a.operador = ctx.user;
-            a.rotina = QStringLiteral("CONTA_PRODUTOR");
-            a.operacao = QStringLiteral("I");
-            a.historico = QString::fromLatin1(kCentralHistory);
-            a.valor = credit;
-            a.obs = QStringLiteral("CRED. - ") + companyName;
-            if (auto st = writeAudit(db, a); !st)
+            if (auto st = proposal::audit(db, ctx, QStringLiteral("CONTA_PRODUTOR"),
+                                          QStringLiteral("I"), QString::fromLatin1(kCentralHistory),
+                                          QStringLiteral("CRED. - ") + companyName, credit);
+                !st)
                 return st.error();
             out.centralRowAdded = true;
         }

@@ -3,6 +3,7 @@
 #include "core/Audit.h"
 #include "core/DateValue.h"
 #include "core/InputHelpers.h"
+#include "production/ProposalCommon.h"
 
 #include <QTime>
 
@@ -10,36 +11,13 @@ namespace arvo {
 
 namespace {
 
-QDate todayOf(const ProposalContext& ctx)
-{
-    return ctx.today.isValid() ? ctx.today : QDate::currentDate();
-}
-
-QString timeOf(const ProposalContext& ctx)
-{
-    return ctx.time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) : ctx.time;
-}
+using proposal::refusal;
+using proposal::todayOf;
 
 Status audit(Db& db, const ProposalContext& ctx, const QString& letter, const QString& name,
              const QString& insuredName)
 {
-    AuditEntry a;
-    a.stamp = {todayOf(ctx), timeOf(ctx)};
-    a.operador = ctx.user;
-    a.rotina = QStringLiteral("TERCEIRO");
-    a.operacao = letter;
-    a.historico = name;
-    a.obs = insuredName;
-    return writeAudit(db, a);
-}
-
-ProposalRefusal refusal(ProposalRefusal::Kind kind, const QString& field, const QString& message)
-{
-    ProposalRefusal r;
-    r.kind = kind;
-    r.field = field;
-    r.message = message;
-    return r;
+    return proposal::audit(db, ctx, QStringLiteral("TERCEIRO"), letter, name, insuredName);
 }
 
 } // namespace
@@ -54,49 +32,19 @@ Result<QList<DependantRow>> listDependants(Db& db, int proposal)
         {{QStringLiteral("s"), proposal}});
     if (!rows)
         return rows.error();
-    QList<DependantRow> out;
-    for (const Row& r : *rows) {
-        DependantRow d;
-        d.code = r["codigo"].toInt();
-        d.favorecido = r["favorecido"].toInt();
-        d.cpf = r["cnpj_cpf"].toString();
-        d.nome = r["nome"].toString();
-        d.sexo = r["sexo"].toString();
-        d.dtnasc = readDate(r["dtnasc"]);
-        d.mae = r["mae"].toString();
-        d.peso = r["peso"].toString();
-        d.altura = r["altura"].toString();
-        d.parentesco = r["parentesco"].toString();
-        d.estcivil = r["estcivil"].toString();
-        d.carencia = r["carencia"].toString();
-        d.convenio = r["convenio"].toString();
-        out << d;
-    }
-    return out;
+    return proposal::dependantRows(*rows);
 }
 
 std::optional<ProposalRefusal> missingDependantField(const DependantForm& f)
 {
-    struct Check
-    {
-        bool empty;
-        const char* field;
-        const char* message;
-    };
-    const Check checks[] = {
+    return proposal::firstMissing({
         {isEmptyDateText(f.dtnasc), "medtnascT", "Data de Nascimento do Terceiro Deve Ser Preenchido"},
         {f.nome.trimmed().isEmpty(), "ednomeT", "Nome do Terceiro Deve Ser Preenchido"},
         {f.sexo.trimmed().isEmpty(), "cbsexoT", "Sexo do Terceiro Deve Ser Preenchido"},
         {f.parentesco.trimmed().isEmpty(), "edparentesco", "Parentesco do Terceiro Deve Ser Preenchido"},
         {f.estcivil.trimmed().isEmpty(), "cbestcivilT", "Estado Civil do Terceiro Deve Ser Preenchido"},
         {f.mae.trimmed().isEmpty(), "edmaeT", "Nome da Mãe do Terceiro Deve Ser Preenchido"},
-    };
-    for (const Check& c : checks) {
-        if (c.empty)
-            return refusal(ProposalRefusal::Missing, QString::fromLatin1(c.field),
-                           QString::fromUtf8(c.message));
-    }
-    return std::nullopt;
+    });
 }
 
 Result<DependantSaveOutcome> saveDependant(Db& db, int proposal, std::optional<int> changing,
@@ -115,44 +63,27 @@ Result<DependantSaveOutcome> saveDependant(Db& db, int proposal, std::optional<i
         return out;
     }
     const QString cpf = digitsOnly(f.cpf);
-    const QStringList personNames = {
-        QStringLiteral("s_cnpj_cpf"), QStringLiteral("s_nome"),   QStringLiteral("s_sexo"),
-        QStringLiteral("s_dtnasc"),   QStringLiteral("s_EstCivil"), QStringLiteral("s_mae"),
-        QStringLiteral("s_peso"),     QStringLiteral("s_altura"), QStringLiteral("s_parentesco")};
-    Params person = {{QStringLiteral("s_cnpj_cpf"), cpf},
-                     {QStringLiteral("s_nome"), f.nome.trimmed()},
-                     {QStringLiteral("s_sexo"), f.sexo.trimmed().left(1)},
-                     {QStringLiteral("s_dtnasc"), dtnasc},
-                     {QStringLiteral("s_EstCivil"), f.estcivil.trimmed().left(1)},
-                     {QStringLiteral("s_mae"), f.mae.trimmed()},
-                     {QStringLiteral("s_peso"), f.peso.trimmed()},
-                     {QStringLiteral("s_altura"), f.altura.trimmed()},
-                     {QStringLiteral("s_parentesco"), f.parentesco.trimmed()}};
+    const Params person = {{QStringLiteral("s_cnpj_cpf"), cpf},
+                           {QStringLiteral("s_nome"), f.nome.trimmed()},
+                           {QStringLiteral("s_sexo"), f.sexo.trimmed().left(1)},
+                           {QStringLiteral("s_dtnasc"), dtnasc},
+                           {QStringLiteral("s_EstCivil"), f.estcivil.trimmed().left(1)},
+                           {QStringLiteral("s_mae"), f.mae.trimmed()},
+                           {QStringLiteral("s_peso"), f.peso.trimmed()},
+                           {QStringLiteral("s_altura"), f.altura.trimmed()},
+                           {QStringLiteral("s_parentesco"), f.parentesco.trimmed()}};
     const bool carencia = f.carencia.trimmed() != QStringLiteral("NÃO");
 
     Transaction tx(db);
     if (!tx.started())
         return tx.started().error();
     if (!changing) {
-        auto found = cpf.isEmpty()
-                         ? db.scalar(QStringLiteral("SELECT MIN(codigo) FROM seguros_clientes "
-                                                    "WHERE nome = :n AND mae = :m"),
-                                     {{QStringLiteral("n"), f.nome.trimmed()},
-                                      {QStringLiteral("m"), f.mae.trimmed()}})
-                         : db.scalar(QStringLiteral("SELECT MIN(codigo) FROM seguros_clientes "
-                                                    "WHERE cnpj_cpf = :c"),
-                                     {{QStringLiteral("c"), cpf}});
+        auto found = proposal::findOrCreatePerson(db, cpf, f.nome.trimmed(), f.mae.trimmed(),
+                                                  person);
         if (!found)
             return found.error();
-        if (found->isNull()) {
-            if (auto st = db.call(QStringLiteral("sp_i_terceiros"), personNames, person); !st)
-                return st.error();
-            found = db.scalar(QStringLiteral("SELECT LAST_INSERT_ID()"));
-            if (!found)
-                return found.error();
-            out.personCreated = true;
-        }
-        out.dependant = found->toInt();
+        out.personCreated = found->created;
+        out.dependant = found->code;
         auto link = db.exec(QStringLiteral("INSERT INTO seguros_idterceiros (seguro, favorecido, "
                                            "terceiro, carencia, convenio) VALUES (:s, :d, :d, "
                                            ":c, :v)"),
@@ -166,11 +97,7 @@ Result<DependantSaveOutcome> saveDependant(Db& db, int proposal, std::optional<i
             return link.error();
     } else {
         out.dependant = *changing;
-        Params withCode = person;
-        withCode.insert(QStringLiteral("s_codigo"), *changing);
-        if (auto st = db.call(QStringLiteral("sp_a_terceiros"),
-                              QStringList{QStringLiteral("s_codigo")} + personNames, withCode);
-            !st)
+        if (auto st = proposal::updatePerson(db, *changing, person); !st)
             return st.error();
         if (auto st = db.call(QStringLiteral("sp_a_seguros_idterceiros"),
                               {QStringLiteral("s_seguro"), QStringLiteral("s_favorecido"),

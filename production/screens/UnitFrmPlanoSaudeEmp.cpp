@@ -5,6 +5,7 @@
 #include "core/Parameters.h"
 #include "core/screens/MessageService.h"
 #include "core/screens/ScreenKit.h"
+#include "production/screens/ProposalScreenKit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,7 +16,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,63 +30,15 @@
 #include <QVBoxLayout>
 
 using namespace arvo;
+using namespace arvo::proposalscreen;
 
 namespace {
-
-const QString kAttention = QStringLiteral("Atenção");
-const QString kFillError = QStringLiteral("Erro de Preenchimento de Campo");
-
-void keepCase(QLineEdit* edit, bool upper)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, upper](const QString& text) {
-        const QString cased = upper ? text.toUpper() : text.toLower();
-        if (cased != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(cased);
-            edit->setCursorPosition(pos);
-        }
-    });
-}
-
-/// Returns the focus to a field after the focus change in progress has finished.
-void refocus(QWidget* field)
-{
-    QTimer::singleShot(0, field, [field]() { field->setFocus(); });
-}
-
-QLineEdit* lineEdit(const char* name, int maxLength = 0, bool upper = true)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    keepCase(e, upper);
-    return e;
-}
 
 QLineEdit* masked(const char* name, const char* mask)
 {
     auto* e = lineEdit(name);
     e->setInputMask(QString::fromLatin1(mask));
     return e;
-}
-
-QComboBox* nameCombo(const char* name)
-{
-    auto* c = new QComboBox;
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    keepCase(c->lineEdit(), true);
-    return c;
-}
-
-QComboBox* fixedCombo(const char* name, const QStringList& items)
-{
-    auto* c = new QComboBox;
-    c->setObjectName(QString::fromLatin1(name));
-    c->addItems(items);
-    return c;
 }
 
 QRadioButton* radio(const char* name, const QString& text)
@@ -101,16 +53,6 @@ QCheckBox* check(const char* name, const QString& text)
     auto* c = new QCheckBox(text);
     c->setObjectName(QString::fromLatin1(name));
     return c;
-}
-
-QPushButton* button(const char* name, const QString& text, const QString& hint = {})
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QGroupBox* radioGroup(const char* name, const QString& title, const QList<QRadioButton*>& buttons)
@@ -131,49 +73,6 @@ QGroupBox* radioGroup(const char* name, const QString& title, const QList<QRadio
 QString phoneText(const QString& digits)
 {
     return digits.size() == 10 ? digits.left(2) + QLatin1Char('_') + digits.mid(2) : digits;
-}
-
-QString dateText(const std::optional<QDate>& d)
-{
-    return d ? d->toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-QTableView* grid(const char* name, QStandardItemModel* model, const QStringList& headings)
-{
-    auto* v = new QTableView;
-    v->setObjectName(QString::fromLatin1(name));
-    model->setHorizontalHeaderLabels(headings);
-    v->setModel(model);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->setVisible(false);
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
-
-QList<QStandardItem*> itemRow(const QStringList& texts)
-{
-    QList<QStandardItem*> items;
-    for (const QString& t : texts)
-        items << new QStandardItem(t);
-    return items;
-}
-
-/// The colour a consultation row is drawn in, by its status code; invalid for the default.
-QColor statusColour(int status)
-{
-    switch (status) {
-    case 1: return QColor(0x80, 0x00, 0x00);
-    case 2: return QColor(0xFF, 0x80, 0x40);
-    case 3: return QColor(0x80, 0x80, 0x00);
-    case 4: return QColor(0x80, 0xFF, 0x80);
-    case 5: return QColor(0x80, 0x80, 0xFF);
-    case 6: return QColor(0x00, 0x00, 0xFF);
-    case 7:
-    case 8: return QColor(0xFF, 0x00, 0x00);
-    default: return {};
-    }
 }
 
 /// Lays out label/field pairs on a grid, `columns` pairs per line.
@@ -236,13 +135,7 @@ TFrmPlanoSaudeEmp::TFrmPlanoSaudeEmp(Db& db, QString currentUser, PlanoSaudeEmpH
     setObjectName(QStringLiteral("FrmPlanoSaudeEmp"));
     setWindowTitle(QStringLiteral("Plano de Saúde Empresarial"));
     if (!m_hooks.askText)
-        m_hooks.askText = [this](const QString& title, const QString& prompt,
-                                 const QString& preset) -> std::optional<QString> {
-            bool ok = false;
-            const QString text =
-                QInputDialog::getText(this, title, prompt, QLineEdit::Normal, preset, &ok);
-            return ok ? std::optional<QString>(text) : std::nullopt;
-        };
+        m_hooks.askText = inputDialogAsker(this);
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
@@ -251,20 +144,13 @@ TFrmPlanoSaudeEmp::TFrmPlanoSaudeEmp(Db& db, QString currentUser, PlanoSaudeEmpH
     m_holderTab = buildHolderTab();
     m_dependantTab = buildDependantTab();
     m_historyTab = buildHistoryTab();
-    m_tabs->addTab(m_consultTab, QStringLiteral("Consulta"));
-    m_tabs->addTab(m_companyTab, QStringLiteral("Estipulante"));
-    m_tabs->addTab(m_holderTab, QStringLiteral("Titular"));
-    m_tabs->addTab(m_dependantTab, QStringLiteral("Dependente"));
-    m_tabs->addTab(m_historyTab, QStringLiteral("Histórico"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    resize(1100, 700);
-
-    FieldOptions options;
-    options.upArrowGoesBack = true;
-    options.escapeCloses = true;
-    options.f12Button = m_btgravar;
-    FieldConventions::install(this, options);
+    layOutScreen(this, m_tabs,
+                 {{m_consultTab, QStringLiteral("Consulta")},
+                  {m_companyTab, QStringLiteral("Estipulante")},
+                  {m_holderTab, QStringLiteral("Titular")},
+                  {m_dependantTab, QStringLiteral("Dependente")},
+                  {m_historyTab, QStringLiteral("Histórico")}},
+                 1100, 700, m_btgravar);
 
     fillLists();
     clearCompanyFields();
@@ -622,64 +508,37 @@ QWidget* TFrmPlanoSaudeEmp::buildDependantTab()
 
 QWidget* TFrmPlanoSaudeEmp::buildHistoryTab()
 {
-    auto* tab = new QWidget;
-    m_lbnomeH = new QLabel;
-    m_lbnomeH->setObjectName(QStringLiteral("lbnomeH"));
-    m_edobservacao = lineEdit("edobservacao", 50);
-    m_medataobs = masked("medataobs", masks::kDate);
+    const HistoryPanel p = buildHistoryPanel(this, QStringLiteral("Estipulante:"));
+    m_lbnomeH = p.name;
+    m_edobservacao = p.observacao;
+    m_medataobs = p.data;
+    m_medataobs->setInputMask(QString::fromLatin1(masks::kDate));
     new DateField(m_medataobs, false);
-    m_mehoraobs = lineEdit("mehoraobs");
-    m_mehoraobs->setInputMask(QStringLiteral("99:99;_"));
-    auto* btincluir = button("btincluir", QStringLiteral("Incluir"));
-    auto* btsairH = button("btsairH", QStringLiteral("Sair"));
-    connect(btincluir, &QPushButton::clicked, this, &TFrmPlanoSaudeEmp::btincluirClick);
-    connect(btsairH, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* fields = new QHBoxLayout;
-    fields->addWidget(new QLabel(QStringLiteral("Observação")));
-    fields->addWidget(m_edobservacao, 3);
-    fields->addWidget(new QLabel(QStringLiteral("Data")));
-    fields->addWidget(m_medataobs);
-    fields->addWidget(new QLabel(QStringLiteral("Hora")));
-    fields->addWidget(m_mehoraobs);
-    fields->addWidget(btincluir);
-
-    m_model3 = new QStandardItemModel(this);
-    m_grid3 = grid("DBGrid3", m_model3,
-                   {QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Histórico"),
-                    QStringLiteral("Operador(a)"), QStringLiteral("Operação")});
-    auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("Estipulante:")));
-    header->addWidget(m_lbnomeH, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(btsairH);
-    auto* v = new QVBoxLayout(tab);
-    v->addLayout(header);
-    v->addLayout(fields);
-    v->addWidget(m_grid3, 1);
-    v->addLayout(bottom);
-    return tab;
+    m_mehoraobs = p.hora;
+    m_model3 = p.model;
+    m_grid3 = p.grid;
+    connect(p.incluir, &QPushButton::clicked, this, &TFrmPlanoSaudeEmp::btincluirClick);
+    connect(p.sair, &QPushButton::clicked, this, &QDialog::reject);
+    return p.tab;
 }
 
 QWidget* TFrmPlanoSaudeEmp::buildConsultTab()
 {
-    auto* tab = new QWidget;
-    auto* group = new QGroupBox(QStringLiteral("Opção"));
-    group->setObjectName(QStringLiteral("rgopcao"));
-    auto* gl = new QHBoxLayout(group);
-    const QList<QPair<PmeSearch, QPair<const char*, QString>>> options = {
-        {PmeSearch::Proposta, {"rbproposta", QStringLiteral("Proposta")}},
-        {PmeSearch::Contrato, {"rbcontrato", QStringLiteral("Contrato")}},
-        {PmeSearch::Nome, {"rbnome", QStringLiteral("Nome")}},
-        {PmeSearch::Fantasia, {"rbfantasia", QStringLiteral("Fantasia")}},
-        {PmeSearch::Cnpj, {"rbcnpj", QStringLiteral("CNPJ")}},
-        {PmeSearch::Geral, {"rbgeral", QStringLiteral("Geral")}}};
-    for (const auto& o : options) {
-        auto* rb = new QRadioButton(o.second.second);
-        rb->setObjectName(QString::fromLatin1(o.second.first));
-        rb->setChecked(o.first == PmeSearch::Nome);
-        connect(rb, &QRadioButton::clicked, this, [this, option = o.first]() {
+    const ConsultPanel p = buildConsultPanel(
+        this,
+        {{"rbproposta", QStringLiteral("Proposta")},
+         {"rbcontrato", QStringLiteral("Contrato")},
+         {"rbnome", QStringLiteral("Nome")},
+         {"rbfantasia", QStringLiteral("Fantasia")},
+         {"rbcnpj", QStringLiteral("CNPJ")},
+         {"rbgeral", QStringLiteral("Geral")}},
+        2, QStringLiteral("Efetivação"),
+        {QStringLiteral("Pressione: F12 - Atualizar Apólice na Conta do Produtor"),
+         QStringLiteral("Pressione: F3 para Cancelar a Proposta")});
+    const PmeSearch kinds[] = {PmeSearch::Proposta, PmeSearch::Contrato, PmeSearch::Nome,
+                               PmeSearch::Fantasia, PmeSearch::Cnpj,     PmeSearch::Geral};
+    for (int i = 0; i < p.options.size(); ++i) {
+        connect(p.options[i], &QRadioButton::clicked, this, [this, option = kinds[i]]() {
             m_edpesquisa->clear();
             if (option == PmeSearch::Geral) {
                 runSearch();
@@ -688,48 +547,18 @@ QWidget* TFrmPlanoSaudeEmp::buildConsultTab()
                 m_edpesquisa->setFocus();
             }
         });
-        gl->addWidget(rb);
-        m_options << qMakePair(o.first, rb);
+        m_options << qMakePair(kinds[i], p.options[i]);
     }
-    m_edpesquisa = lineEdit("edpesquisa", 70);
+    m_edpesquisa = p.pesquisa;
     m_edpesquisa->installEventFilter(this);
-    auto* btsairC = button("btsairC", QStringLiteral("Sair"));
-    connect(btsairC, &QPushButton::clicked, this, &QDialog::reject);
-    auto* search = new QHBoxLayout;
-    search->addWidget(group, 2);
-    search->addWidget(new QLabel(QStringLiteral("Pesquisar")));
-    search->addWidget(m_edpesquisa, 1);
-
-    m_model1 = new QStandardItemModel(this);
-    m_grid1 = grid("DBGrid1", m_model1,
-                   {QStringLiteral("Nome Segurado"), QStringLiteral("Proposta"),
-                    QStringLiteral("Contrato"), QStringLiteral("Produção"), QStringLiteral("Efetivação"),
-                    QStringLiteral("Vendedor(a)"), QStringLiteral("Seguradora"),
-                    QStringLiteral("Produto"), QStringLiteral("Operador(a)"),
-                    QStringLiteral("Operação")});
+    connect(p.sair, &QPushButton::clicked, this, &QDialog::reject);
+    m_model1 = p.model;
+    m_grid1 = p.grid;
     m_grid1->installEventFilter(this);
     connect(m_grid1, &QTableView::doubleClicked, this, &TFrmPlanoSaudeEmp::DBGrid1DblClick);
-
-    m_gauge = new QProgressBar;
-    m_gauge->setObjectName(QStringLiteral("Gauge1"));
-    m_gauge->setVisible(false);
-    m_lbstatus = new QLabel;
-    m_lbstatus->setObjectName(QStringLiteral("lbstatus"));
-    auto* keys = new QVBoxLayout;
-    keys->addWidget(new QLabel(QStringLiteral("Pressione: F12 - Atualizar Apólice na Conta do Produtor")));
-    keys->addWidget(new QLabel(QStringLiteral("Pressione: F3 para Cancelar a Proposta")));
-    auto* bottom = new QHBoxLayout;
-    bottom->addLayout(keys);
-    bottom->addWidget(m_lbstatus);
-    bottom->addWidget(m_gauge, 1);
-    bottom->addStretch();
-    bottom->addWidget(btsairC);
-
-    auto* v = new QVBoxLayout(tab);
-    v->addLayout(search);
-    v->addWidget(m_grid1, 1);
-    v->addLayout(bottom);
-    return tab;
+    m_gauge = p.gauge;
+    m_lbstatus = p.status;
+    return p.tab;
 }
 
 void TFrmPlanoSaudeEmp::fillLists()
@@ -739,17 +568,12 @@ void TFrmPlanoSaudeEmp::fillLists()
         showError(lists.error());
         return;
     }
-    const QList<QPair<QComboBox*, QStringList>> fill = {
+    fillCombos({
         {m_cbadministradora, lists->administradoras}, {m_cbproduto, lists->produtos},
         {m_cbstatus, lists->status},                 {m_cbvendedor, lists->vendedores},
         {m_cbsupervisor, lists->supervisores},       {m_cbprodutor, lists->produtores},
         {m_cbseguradora, lists->seguradoras},        {m_cbestadoS, lists->estados},
-        {m_cbestado, lists->estados}};
-    for (const auto& f : fill) {
-        f.first->clear();
-        f.first->addItems(f.second);
-        f.first->setEditText(QString());
-    }
+        {m_cbestado, lists->estados}});
 }
 
 // ---- states -------------------------------------------------------------------------------
@@ -863,47 +687,22 @@ void TFrmPlanoSaudeEmp::setHeaders()
 
 void TFrmPlanoSaudeEmp::focusControl(const QString& name)
 {
-    if (auto* w = findChild<QWidget*>(name)) {
-        for (int i = 0; i < m_tabs->count(); ++i) {
-            if (m_tabs->widget(i)->isAncestorOf(w))
-                m_tabs->setCurrentIndex(i);
-        }
-        w->setFocus();
-    }
+    proposalscreen::focusControl(this, m_tabs, name);
 }
 
 bool TFrmPlanoSaudeEmp::needsProposal()
 {
-    if (m_code > 0)
-        return false;
-    messages().show(QStringLiteral("Selecione um Registro"), kAttention, MsgIcon::Information,
-                    MsgButtons::Ok);
-    return true;
+    return proposalscreen::needsProposal(m_code);
 }
 
 ProposalContext TFrmPlanoSaudeEmp::context() const
 {
-    ProposalContext c;
-    c.user = m_user;
-    c.today = screenToday();
-    c.company = m_hooks.company;
-    return c;
+    return screenContext(m_user, m_hooks.company);
 }
 
 void TFrmPlanoSaudeEmp::showRefusal(const ProposalRefusal& r)
 {
-    switch (r.kind) {
-    case ProposalRefusal::Missing:
-        messages().show(r.message, kFillError, MsgIcon::Error, MsgButtons::Ok);
-        break;
-    case ProposalRefusal::Invalid:
-        messages().show(r.message, kAttention, MsgIcon::Warning, MsgButtons::Ok);
-        break;
-    case ProposalRefusal::Unregistered:
-    case ProposalRefusal::Duplicate:
-        messages().show(r.message, kAttention, MsgIcon::Information, MsgButtons::Ok);
-        break;
-    }
+    showRefusalMessage(r, kFillError, MsgIcon::Warning);
     if (!r.field.isEmpty())
         focusControl(r.field);
 }
@@ -1522,41 +1321,17 @@ void TFrmPlanoSaudeEmp::DBGridTDelete()
 
 void TFrmPlanoSaudeEmp::listHistory()
 {
-    m_model3->removeRows(0, m_model3->rowCount());
-    if (m_code <= 0)
-        return;
-    auto rows = arvo::listHistory(m_db, m_code);
-    if (!rows) {
-        showError(rows.error());
-        return;
-    }
-    for (const HistoryRow& h : *rows) {
-        const QString hora = h.hora.size() == 4 ? h.hora.left(2) + QLatin1Char(':') + h.hora.mid(2)
-                                                : h.hora;
-        m_model3->appendRow(itemRow({dateText(h.data), hora, h.historico, h.operador,
-                                     dateText(h.operacao)}));
-    }
-    m_grid3->resizeColumnsToContents();
+    reloadHistory(m_db, m_code, m_model3, m_grid3);
 }
 
 void TFrmPlanoSaudeEmp::btincluirClick()
 {
-    if (m_edobservacao->text().trimmed().isEmpty() || isEmptyDateText(m_medataobs->text()) ||
-        digitsOnly(m_mehoraobs->text()).isEmpty())
-        return;
-    if (needsProposal())
-        return;
-    auto added = addHistoryNote(m_db, m_code, m_edobservacao->text(), m_medataobs->text(),
-                                m_mehoraobs->text(), context());
-    if (!added) {
-        messages().show(added.error().message, kAttention, MsgIcon::Error, MsgButtons::Ok);
-        return;
-    }
-    listHistory();
-    m_edobservacao->clear();
-    m_medataobs->clear();
-    m_mehoraobs->clear();
-    m_edobservacao->setFocus();
+    includeHistoryNote(m_db, m_code, context(),
+                       {.observacao = m_edobservacao,
+                        .data = m_medataobs,
+                        .hora = m_mehoraobs,
+                        .model = m_model3,
+                        .grid = m_grid3});
 }
 
 // ---- Consulta -----------------------------------------------------------------------------
@@ -1579,24 +1354,7 @@ void TFrmPlanoSaudeEmp::runSearch()
         showError(rows.error());
         return;
     }
-    m_model1->removeRows(0, m_model1->rowCount());
-    for (const Row& r : *rows) {
-        auto items = itemRow({r["nomesegurado"].toString(), r["proposta"].toString(),
-                              r["contrato"].toString(), dateText(readDate(r["producao"])),
-                              dateText(readDate(r["efetivacao"])), r["apelido"].toString(),
-                              r["fantasia"].toString(), r["nome"].toString(),
-                              r["operador"].toString(), dateText(readDate(r["data_operacao"]))});
-        items.first()->setData(r["codigo"].toInt(), Qt::UserRole);
-        const QColor colour = statusColour(r["status_prop"].toInt());
-        if (colour.isValid()) {
-            for (QStandardItem* i : items)
-                i->setForeground(colour);
-        }
-        m_model1->appendRow(items);
-    }
-    m_grid1->resizeColumnsToContents();
-    if (m_model1->rowCount() > 0)
-        m_grid1->setCurrentIndex(m_model1->index(0, 0));
+    showProposals(m_model1, m_grid1, *rows, true);
 }
 
 QList<int> TFrmPlanoSaudeEmp::listedCodes() const
@@ -1675,19 +1433,10 @@ void TFrmPlanoSaudeEmp::DBGrid1Regenerate()
     run.company = m_hooks.company;
     run.bankAccount = params ? params->contaBanco : QString();
     run.today = screenToday();
-    m_gauge->setVisible(true);
-    m_gauge->setValue(0);
-    setEnabled(false);
+    startGauge(this, m_gauge);
     auto out = regeneratePmeReceivables(
-        m_db, listedCodes(), run, [this](qint64 done, qint64 total, const QString& status) {
-            m_gauge->setMaximum(int(std::max<qint64>(total, 1)));
-            m_gauge->setValue(int(done));
-            m_lbstatus->setText(status);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-    setEnabled(true);
-    m_gauge->setVisible(false);
-    m_lbstatus->clear();
+        m_db, listedCodes(), run, gaugeProgress(m_gauge, m_lbstatus));
+    stopGauge(this, m_gauge, m_lbstatus);
     if (!out) {
         showError(out.error());
         return;

@@ -4,6 +4,7 @@
 #include "core/InputHelpers.h"
 #include "core/screens/MessageService.h"
 #include "core/screens/ScreenKit.h"
+#include "production/screens/ProposalScreenKit.h"
 #include "production/IndividualReceivables.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QInputDialog>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,97 +33,7 @@
 #include <QVBoxLayout>
 
 using namespace arvo;
-
-namespace {
-
-const QString kAttention = QStringLiteral("Atenção");
-const QString kFillError = QStringLiteral("Erro de Preenchimento de Campo");
-
-/// Keeps a field's text in one case while typing, caret in place.
-void keepCase(QLineEdit* edit, bool upper)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, upper](const QString& text) {
-        const QString cased = upper ? text.toUpper() : text.toLower();
-        if (cased != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(cased);
-            edit->setCursorPosition(pos);
-        }
-    });
-}
-
-/// Returns the focus to a field after the focus change in progress has finished.
-void refocus(QWidget* field)
-{
-    QTimer::singleShot(0, field, [field]() { field->setFocus(); });
-}
-
-QLineEdit* lineEdit(const char* name, int maxLength = 0, bool upper = true)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    keepCase(e, upper);
-    return e;
-}
-
-QComboBox* nameCombo(const char* name)
-{
-    auto* c = new QComboBox;
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    keepCase(c->lineEdit(), true);
-    return c;
-}
-
-QComboBox* fixedCombo(const char* name, const QStringList& items)
-{
-    auto* c = new QComboBox;
-    c->setObjectName(QString::fromLatin1(name));
-    c->addItems(items);
-    return c;
-}
-
-QPushButton* button(const char* name, const QString& text, const QString& hint = {})
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QString dateText(const std::optional<QDate>& d)
-{
-    return d ? d->toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-QTableView* grid(const char* name, QStandardItemModel* model, const QStringList& headings)
-{
-    auto* v = new QTableView;
-    v->setObjectName(QString::fromLatin1(name));
-    model->setHorizontalHeaderLabels(headings);
-    v->setModel(model);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->setVisible(false);
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
-
-QList<QStandardItem*> itemRow(const QStringList& texts)
-{
-    QList<QStandardItem*> items;
-    for (const QString& t : texts)
-        items << new QStandardItem(t);
-    return items;
-}
-
-} // namespace
+using namespace arvo::proposalscreen;
 
 TFrmPlanoSaudeInd::TFrmPlanoSaudeInd(Db& db, QString currentUser, PlanoSaudeIndHooks hooks,
                                      QWidget* parent)
@@ -136,13 +46,7 @@ TFrmPlanoSaudeInd::TFrmPlanoSaudeInd(Db& db, QString currentUser, PlanoSaudeIndH
             QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         };
     if (!m_hooks.askText)
-        m_hooks.askText = [this](const QString& title, const QString& prompt,
-                                 const QString& preset) -> std::optional<QString> {
-            bool ok = false;
-            const QString text =
-                QInputDialog::getText(this, title, prompt, QLineEdit::Normal, preset, &ok);
-            return ok ? std::optional<QString>(text) : std::nullopt;
-        };
+        m_hooks.askText = inputDialogAsker(this);
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
@@ -150,19 +54,12 @@ TFrmPlanoSaudeInd::TFrmPlanoSaudeInd(Db& db, QString currentUser, PlanoSaudeIndH
     m_dependantTab = buildDependantTab();
     m_historyTab = buildHistoryTab();
     m_consultTab = buildConsultTab();
-    m_tabs->addTab(m_proposalTab, QStringLiteral("Segurado"));
-    m_tabs->addTab(m_dependantTab, QStringLiteral("Dependente"));
-    m_tabs->addTab(m_historyTab, QStringLiteral("Histórico"));
-    m_tabs->addTab(m_consultTab, QStringLiteral("Consulta"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    resize(1060, 680);
-
-    FieldOptions options;
-    options.upArrowGoesBack = true;
-    options.escapeCloses = true;
-    options.f12Button = m_btgravar;
-    FieldConventions::install(this, options);
+    layOutScreen(this, m_tabs,
+                 {{m_proposalTab, QStringLiteral("Segurado")},
+                  {m_dependantTab, QStringLiteral("Dependente")},
+                  {m_historyTab, QStringLiteral("Histórico")},
+                  {m_consultTab, QStringLiteral("Consulta")}},
+                 1060, 680, m_btgravar);
 
     fillLists();
     clearProposalFields(false);
@@ -414,102 +311,46 @@ QWidget* TFrmPlanoSaudeInd::buildDependantTab()
 
 QWidget* TFrmPlanoSaudeInd::buildHistoryTab()
 {
-    auto* tab = new QWidget;
-    m_lbnomeH = new QLabel;
-    m_lbnomeH->setObjectName(QStringLiteral("lbnomeH"));
-    m_edobservacao = lineEdit("edobservacao", 50);
-    m_medataobs = lineEdit("medataobs");
+    const HistoryPanel p = buildHistoryPanel(this, QStringLiteral("Segurado:"));
+    m_lbnomeH = p.name;
+    m_edobservacao = p.observacao;
+    m_medataobs = p.data;
     m_dateFields << new DateField(m_medataobs, false);
-    m_mehoraobs = lineEdit("mehoraobs");
-    m_mehoraobs->setInputMask(QStringLiteral("99:99;_"));
-    auto* btincluir = button("btincluir", QStringLiteral("Incluir"));
-    auto* btsairH = button("btsairH", QStringLiteral("Sair"));
-    connect(btincluir, &QPushButton::clicked, this, &TFrmPlanoSaudeInd::btincluirClick);
-    connect(btsairH, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* fields = new QHBoxLayout;
-    fields->addWidget(new QLabel(QStringLiteral("Observação")));
-    fields->addWidget(m_edobservacao, 3);
-    fields->addWidget(new QLabel(QStringLiteral("Data")));
-    fields->addWidget(m_medataobs);
-    fields->addWidget(new QLabel(QStringLiteral("Hora")));
-    fields->addWidget(m_mehoraobs);
-    fields->addWidget(btincluir);
-
-    m_model3 = new QStandardItemModel(this);
-    m_grid3 = grid("DBGrid3", m_model3,
-                   {QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Histórico"),
-                    QStringLiteral("Operador(a)"), QStringLiteral("Operação")});
-    auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("Segurado:")));
-    header->addWidget(m_lbnomeH, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(btsairH);
-    auto* v = new QVBoxLayout(tab);
-    v->addLayout(header);
-    v->addLayout(fields);
-    v->addWidget(m_grid3, 1);
-    v->addLayout(bottom);
-    return tab;
+    m_mehoraobs = p.hora;
+    m_model3 = p.model;
+    m_grid3 = p.grid;
+    connect(p.incluir, &QPushButton::clicked, this, &TFrmPlanoSaudeInd::btincluirClick);
+    connect(p.sair, &QPushButton::clicked, this, &QDialog::reject);
+    return p.tab;
 }
 
 QWidget* TFrmPlanoSaudeInd::buildConsultTab()
 {
-    auto* tab = new QWidget;
-    auto* group = new QGroupBox(QStringLiteral("Opção"));
-    group->setObjectName(QStringLiteral("rgopcao"));
-    auto* gl = new QHBoxLayout(group);
-    const QList<QPair<ProposalSearch, QPair<const char*, QString>>> options = {
-        {ProposalSearch::Proposta, {"rbproposta", QStringLiteral("Proposta")}},
-        {ProposalSearch::Contrato, {"rbcontrato", QStringLiteral("Contrato")}},
-        {ProposalSearch::Nome, {"rbnome", QStringLiteral("Nome")}},
-        {ProposalSearch::CnpjCpf, {"rbcnpjcpf", QStringLiteral("CNPJ/CPF")}},
-        {ProposalSearch::StatusProp, {"rbstatus", QStringLiteral("Status")}},
-        {ProposalSearch::Geral, {"rbgeral", QStringLiteral("Geral")}}};
-    for (const auto& o : options) {
-        auto* rb = new QRadioButton(o.second.second);
-        rb->setObjectName(QString::fromLatin1(o.second.first));
-        rb->setChecked(o.first == ProposalSearch::Nome);
-        connect(rb, &QRadioButton::clicked, this, &TFrmPlanoSaudeInd::rbopcaoClick);
-        gl->addWidget(rb);
-        m_options << qMakePair(o.first, rb);
+    const ConsultPanel p = buildConsultPanel(this,
+                                             {{"rbproposta", QStringLiteral("Proposta")},
+                                              {"rbcontrato", QStringLiteral("Contrato")},
+                                              {"rbnome", QStringLiteral("Nome")},
+                                              {"rbcnpjcpf", QStringLiteral("CNPJ/CPF")},
+                                              {"rbstatus", QStringLiteral("Status")},
+                                              {"rbgeral", QStringLiteral("Geral")}},
+                                             2, QStringLiteral("Vigência"));
+    const ProposalSearch kinds[] = {ProposalSearch::Proposta, ProposalSearch::Contrato,
+                                    ProposalSearch::Nome,     ProposalSearch::CnpjCpf,
+                                    ProposalSearch::StatusProp, ProposalSearch::Geral};
+    for (int i = 0; i < p.options.size(); ++i) {
+        connect(p.options[i], &QRadioButton::clicked, this, &TFrmPlanoSaudeInd::rbopcaoClick);
+        m_options << qMakePair(kinds[i], p.options[i]);
     }
-    m_edpesquisa = lineEdit("edpesquisa", 70);
+    m_edpesquisa = p.pesquisa;
     m_edpesquisa->installEventFilter(this);
-    auto* btsairC = button("btsairC", QStringLiteral("Sair"));
-    connect(btsairC, &QPushButton::clicked, this, &QDialog::reject);
-    auto* search = new QHBoxLayout;
-    search->addWidget(group, 2);
-    search->addWidget(new QLabel(QStringLiteral("Pesquisar")));
-    search->addWidget(m_edpesquisa, 1);
-
-    m_model1 = new QStandardItemModel(this);
-    m_grid1 = grid("DBGrid1", m_model1,
-                   {QStringLiteral("Nome Segurado"), QStringLiteral("Proposta"),
-                    QStringLiteral("Contrato"), QStringLiteral("Produção"), QStringLiteral("Vigência"),
-                    QStringLiteral("Vendedor(a)"), QStringLiteral("Seguradora"),
-                    QStringLiteral("Produto"), QStringLiteral("Operador(a)"),
-                    QStringLiteral("Operação")});
+    connect(p.sair, &QPushButton::clicked, this, &QDialog::reject);
+    m_model1 = p.model;
+    m_grid1 = p.grid;
     m_grid1->installEventFilter(this);
     connect(m_grid1, &QTableView::doubleClicked, this, &TFrmPlanoSaudeInd::DBGrid1DblClick);
-
-    m_gauge = new QProgressBar;
-    m_gauge->setObjectName(QStringLiteral("Gauge1"));
-    m_gauge->setVisible(false);
-    m_lbstatus = new QLabel;
-    m_lbstatus->setObjectName(QStringLiteral("lbstatus"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_lbstatus);
-    bottom->addWidget(m_gauge, 1);
-    bottom->addStretch();
-    bottom->addWidget(btsairC);
-
-    auto* v = new QVBoxLayout(tab);
-    v->addLayout(search);
-    v->addWidget(m_grid1, 1);
-    v->addLayout(bottom);
-    return tab;
+    m_gauge = p.gauge;
+    m_lbstatus = p.status;
+    return p.tab;
 }
 
 void TFrmPlanoSaudeInd::fillLists()
@@ -519,16 +360,11 @@ void TFrmPlanoSaudeInd::fillLists()
         showError(lists.error());
         return;
     }
-    const QList<QPair<QComboBox*, QStringList>> fill = {
+    fillCombos({
         {m_cbadministradora, lists->administradoras}, {m_cbproduto, lists->produtos},
         {m_cbstatus, lists->status},                 {m_cbvendedor, lists->vendedores},
         {m_cbsupervisor, lists->supervisores},       {m_cbprodutor, lists->produtores},
-        {m_cbseguradora, lists->seguradoras},        {m_cbestado, lists->estados}};
-    for (const auto& f : fill) {
-        f.first->clear();
-        f.first->addItems(f.second);
-        f.first->setEditText(QString());
-    }
+        {m_cbseguradora, lists->seguradoras},        {m_cbestado, lists->estados}});
 }
 
 // ---- states -------------------------------------------------------------------------------
@@ -593,31 +429,17 @@ void TFrmPlanoSaudeInd::setHeaders()
 
 void TFrmPlanoSaudeInd::focusControl(const QString& name)
 {
-    if (auto* w = findChild<QWidget*>(name)) {
-        for (int i = 0; i < m_tabs->count(); ++i) {
-            if (m_tabs->widget(i)->isAncestorOf(w))
-                m_tabs->setCurrentIndex(i);
-        }
-        w->setFocus();
-    }
+    proposalscreen::focusControl(this, m_tabs, name);
 }
 
 bool TFrmPlanoSaudeInd::needsProposal()
 {
-    if (m_code > 0)
-        return false;
-    messages().show(QStringLiteral("Selecione um Registro"), kAttention, MsgIcon::Information,
-                    MsgButtons::Ok);
-    return true;
+    return proposalscreen::needsProposal(m_code);
 }
 
 ProposalContext TFrmPlanoSaudeInd::context() const
 {
-    ProposalContext c;
-    c.user = m_user;
-    c.today = screenToday();
-    c.company = m_hooks.company;
-    return c;
+    return screenContext(m_user, m_hooks.company);
 }
 
 // ---- proposal tab -------------------------------------------------------------------------
@@ -701,18 +523,7 @@ ProposalForm TFrmPlanoSaudeInd::readForm() const
 
 void TFrmPlanoSaudeInd::showRefusal(const ProposalRefusal& r, const QString& missingCaption)
 {
-    switch (r.kind) {
-    case ProposalRefusal::Missing:
-        messages().show(r.message, missingCaption, MsgIcon::Error, MsgButtons::Ok);
-        break;
-    case ProposalRefusal::Invalid:
-        messages().show(r.message, kAttention, MsgIcon::Error, MsgButtons::Ok);
-        break;
-    case ProposalRefusal::Unregistered:
-    case ProposalRefusal::Duplicate:
-        messages().show(r.message, kAttention, MsgIcon::Information, MsgButtons::Ok);
-        break;
-    }
+    showRefusalMessage(r, missingCaption, MsgIcon::Error);
     focusControl(r.field);
 }
 
@@ -1119,41 +930,17 @@ void TFrmPlanoSaudeInd::DBGrid2Delete()
 
 void TFrmPlanoSaudeInd::listHistory()
 {
-    m_model3->removeRows(0, m_model3->rowCount());
-    if (m_code <= 0)
-        return;
-    auto rows = arvo::listHistory(m_db, m_code);
-    if (!rows) {
-        showError(rows.error());
-        return;
-    }
-    for (const HistoryRow& h : *rows) {
-        const QString hora = h.hora.size() == 4 ? h.hora.left(2) + QLatin1Char(':') + h.hora.mid(2)
-                                                : h.hora;
-        m_model3->appendRow(itemRow({dateText(h.data), hora, h.historico, h.operador,
-                                     dateText(h.operacao)}));
-    }
-    m_grid3->resizeColumnsToContents();
+    reloadHistory(m_db, m_code, m_model3, m_grid3);
 }
 
 void TFrmPlanoSaudeInd::btincluirClick()
 {
-    if (m_edobservacao->text().trimmed().isEmpty() || isEmptyDateText(m_medataobs->text()) ||
-        digitsOnly(m_mehoraobs->text()).isEmpty())
-        return;
-    if (needsProposal())
-        return;
-    auto added = addHistoryNote(m_db, m_code, m_edobservacao->text(), m_medataobs->text(),
-                                m_mehoraobs->text(), context());
-    if (!added) {
-        messages().show(added.error().message, kAttention, MsgIcon::Error, MsgButtons::Ok);
-        return;
-    }
-    listHistory();
-    m_edobservacao->clear();
-    m_medataobs->clear();
-    m_mehoraobs->clear();
-    m_edobservacao->setFocus();
+    includeHistoryNote(m_db, m_code, context(),
+                       {.observacao = m_edobservacao,
+                        .data = m_medataobs,
+                        .hora = m_mehoraobs,
+                        .model = m_model3,
+                        .grid = m_grid3});
 }
 
 // ---- consultation tab ---------------------------------------------------------------------
@@ -1193,20 +980,7 @@ void TFrmPlanoSaudeInd::runSearch(ProposalSearch option, const QString& text)
         showError(rows.error());
         return;
     }
-    m_model1->removeRows(0, m_model1->rowCount());
-    for (const Row& r : *rows) {
-        auto items = itemRow({r["nomesegurado"].toString(), r["proposta"].toString(),
-                              r["contrato"].toString(),
-                              dateText(readDate(r["producao"])), dateText(readDate(r["efetivacao"])),
-                              r["apelido"].toString(), r["fantasia"].toString(),
-                              r["nome"].toString(), r["operador"].toString(),
-                              dateText(readDate(r["data_operacao"]))});
-        items.first()->setData(r["codigo"].toInt(), Qt::UserRole);
-        m_model1->appendRow(items);
-    }
-    m_grid1->resizeColumnsToContents();
-    if (m_model1->rowCount() > 0)
-        m_grid1->setCurrentIndex(m_model1->index(0, 0));
+    showProposals(m_model1, m_grid1, *rows, false);
 }
 
 void TFrmPlanoSaudeInd::DBGrid1DblClick()
@@ -1240,19 +1014,10 @@ void TFrmPlanoSaudeInd::DBGrid1Regenerate()
                         QStringLiteral("Atualizar Contas a Receber"), MsgIcon::Question,
                         MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
-    m_gauge->setVisible(true);
-    m_gauge->setValue(0);
-    setEnabled(false);
+    startGauge(this, m_gauge);
     auto out = regenerateIndividualReceivables(
-        m_db, m_hooks.company, [this](qint64 done, qint64 total, const QString& status) {
-            m_gauge->setMaximum(int(std::max<qint64>(total, 1)));
-            m_gauge->setValue(int(done));
-            m_lbstatus->setText(status);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-    setEnabled(true);
-    m_gauge->setVisible(false);
-    m_lbstatus->clear();
+        m_db, m_hooks.company, gaugeProgress(m_gauge, m_lbstatus));
+    stopGauge(this, m_gauge, m_lbstatus);
     if (!out) {
         showError(out.error());
         return;

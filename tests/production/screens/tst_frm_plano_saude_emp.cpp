@@ -1,6 +1,7 @@
 #include "core/InputHelpers.h"
 #include "core/screens/ScreenKit.h"
 #include "production/screens/UnitFrmPlanoSaudeEmp.h"
+#include "tests/production/screens/ScreenControls.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
@@ -16,6 +17,7 @@
 #include <QTest>
 
 using namespace arvo;
+using namespace arvo::screentest;
 
 namespace {
 
@@ -35,27 +37,6 @@ void addRegistries(Db& db)
              "('RUI', 'x', '1')"}) {
         QVERIFY2(db.execRaw(QString::fromUtf8(sql)), sql);
     }
-}
-
-template <typename T>
-T* child(QObject& form, const char* name)
-{
-    T* w = form.findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-void type(QObject& form, const char* name, const QString& text)
-{
-    if (auto* combo = form.findChild<QComboBox*>(QString::fromLatin1(name))) {
-        if (combo->isEditable())
-            combo->setEditText(text);
-        else
-            combo->setCurrentIndex(combo->findText(text));
-        return;
-    }
-    child<QLineEdit>(form, name)->setText(text);
 }
 
 void click(QObject& form, const char* name)

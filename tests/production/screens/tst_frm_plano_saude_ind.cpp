@@ -1,5 +1,6 @@
 #include "core/screens/ScreenKit.h"
 #include "production/screens/UnitFrmPlanoSaudeInd.h"
+#include "tests/production/screens/ScreenControls.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
@@ -17,6 +18,7 @@
 #include <QTest>
 
 using namespace arvo;
+using namespace arvo::screentest;
 
 namespace {
 
@@ -38,27 +40,6 @@ void addRegistries(Db& db)
              "com4, com5, com6, tipo, adma) VALUES (1, 1, 3, 3, 80, 60, 40, 5, 3, 2, '02', 0)"}) {
         QVERIFY2(db.execRaw(QString::fromUtf8(sql)), sql);
     }
-}
-
-template <typename T>
-T* child(QObject& form, const char* name)
-{
-    T* w = form.findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-void type(QObject& form, const char* name, const QString& text)
-{
-    if (auto* combo = form.findChild<QComboBox*>(QString::fromLatin1(name))) {
-        if (combo->isEditable())
-            combo->setEditText(text);
-        else
-            combo->setCurrentIndex(combo->findText(text));
-        return;
-    }
-    child<QLineEdit>(form, name)->setText(text);
 }
 
 void fillProposal(QObject& f, const QString& cpf, const QString& name, const QString& number)
