@@ -2,7 +2,6 @@
 
 #include "commissions/RetornoLock.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -25,11 +24,7 @@ Result<StatementAnalysisOutcome> analyseStatement(Db& db, const StatementImportR
 {
     if (!req.paymentDate.isValid())
         return Error{QStringLiteral("Data Inválida!"), {}};
-    const QString fileName = QFileInfo(req.filePath).fileName();
-    auto sheet = readSheet(req.filePath);
-    if (!sheet)
-        return sheet.error();
-    auto lines = readStatement(*sheet, req.layout, fileName);
+    auto lines = readStatementFile(req.filePath, req.layout);
     if (!lines)
         return lines.error();
 

@@ -951,10 +951,7 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
     const QString fileName = QFileInfo(req.filePath).fileName();
 
     // Everything is read and checked before the first write.
-    auto sheet = readSheet(req.filePath);
-    if (!sheet)
-        return sheet.error();
-    auto lines = readStatement(*sheet, req.layout, fileName);
+    auto lines = readStatementFile(req.filePath, req.layout);
     if (!lines)
         return lines.error();
 

@@ -1,5 +1,6 @@
 #include "commissions/StatementLayout.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace arvo {
@@ -319,6 +320,14 @@ Result<QList<StatementLine>> readStatement(const Sheet& sheet, const StatementLa
                          .arg(layout.firstRow),
                      {}};
     return lines;
+}
+
+Result<QList<StatementLine>> readStatementFile(const QString& path, const StatementLayout& layout)
+{
+    auto sheet = readSheet(path);
+    if (!sheet)
+        return sheet.error();
+    return readStatement(*sheet, layout, QFileInfo(path).fileName());
 }
 
 } // namespace arvo

@@ -96,5 +96,8 @@ StatementLayout layoutById(LayoutId id, bool pme = false);
 /// naming the row and column (the file is not in this layout); so does a sheet without lines.
 Result<QList<StatementLine>> readStatement(const Sheet& sheet, const StatementLayout& layout,
                                            const QString& fileName);
+/// Opens the workbook at `path` and reads its statement lines as readStatement does; an
+/// unreadable file gives the sheet layer's Error.
+Result<QList<StatementLine>> readStatementFile(const QString& path, const StatementLayout& layout);
 
 } // namespace arvo
