@@ -473,4 +473,20 @@ Result<PaymentRunResult> runPaymentStatements(Db& db, const PaymentRunRequest& r
     return out;
 }
 
+Result<Rows> paymentFilterChoices(Db& db, PaymentFilterList list)
+{
+    switch (list) {
+    case PaymentFilterList::Insurers:
+        return db.select(
+            QStringLiteral("SELECT codigo, fantasia FROM clientes ORDER BY fantasia, codigo"));
+    case PaymentFilterList::Administrators:
+        return db.select(QStringLiteral(
+            "SELECT codigo, nome FROM adma WHERE ativo = 'S' ORDER BY nome, codigo"));
+    case PaymentFilterList::Producers:
+        break;
+    }
+    return db.select(QStringLiteral("SELECT codigo, apelido FROM fornecedores WHERE tipo = 'J' "
+                                    "ORDER BY apelido, codigo"));
+}
+
 } // namespace arvo

@@ -108,4 +108,8 @@ Result<QStringList> paymentDocOrigins(Db& db, const QDate& start, const QDate& e
 /// "Pagamento dos Repasses em " + date, with " - Filial: " + insurer when one is chosen.
 QString paymentSummaryTitle(const QDate& paymentDate, const QString& insurerName);
 
+/// The payment screen's filter lists as (codigo, name) rows, ordered by name.
+enum class PaymentFilterList { Insurers, Administrators, Producers };
+Result<Rows> paymentFilterChoices(Db& db, PaymentFilterList list);
+
 } // namespace arvo

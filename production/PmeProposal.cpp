@@ -767,4 +767,11 @@ Result<AnticipationOutcome> anticipatePmeCommission(Db& db, int code, const QStr
     return out;
 }
 
+Result<std::optional<Row>> findPmeCompany(Db& db, const QString& cnpj)
+{
+    return db.selectOne(QStringLiteral("SELECT * FROM seguros_clientes WHERE cnpj_cpf = :c "
+                                       "ORDER BY codigo LIMIT 1"),
+                        {{QStringLiteral("c"), cnpj}});
+}
+
 } // namespace arvo

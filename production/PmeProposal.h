@@ -81,6 +81,9 @@ enum class PmeSearch { Proposta, Contrato, Nome, Fantasia, Cnpj, Geral };
 /// Columns: codigo, nomesegurado, proposta, contrato, producao, efetivacao, apelido,
 /// fantasia, nome, operador, data_operacao, status_prop.
 Result<Rows> searchPmeProposals(Db& db, PmeSearch option, const QString& text);
+/// The insured company registered under this CNPJ (digits), the oldest when several share
+/// it; empty when none.
+Result<std::optional<Row>> findPmeCompany(Db& db, const QString& cnpj);
 
 /// What the `pme` permission level does to "Novo", "Alterar" and "Excluir" when the company
 /// tab returns to browsing.

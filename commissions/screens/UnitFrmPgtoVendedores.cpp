@@ -41,12 +41,12 @@ QComboBox* namedCombo(const QString& name)
 }
 
 /// Fills a combo and its name-to-code table; an empty first item means "any".
-void fill(Db& db, QComboBox* combo, QHash<QString, int>& codes, const QString& sql)
+void fill(Db& db, QComboBox* combo, QHash<QString, int>& codes, PaymentFilterList list)
 {
     combo->clear();
     combo->addItem(QString());
     codes.clear();
-    auto rows = db.select(sql);
+    auto rows = paymentFilterChoices(db, list);
     if (!rows) {
         showError(rows.error());
         return;
@@ -227,13 +227,9 @@ QLabel* TFrmPgtoVendedores::label(const QString& text)
 
 void TFrmPgtoVendedores::fillLists()
 {
-    fill(m_db, cbseguradora, m_insurers,
-         QStringLiteral("SELECT codigo, fantasia FROM clientes ORDER BY fantasia, codigo"));
-    fill(m_db, cbadministradora, m_administrators,
-         QStringLiteral("SELECT codigo, nome FROM adma WHERE ativo = 'S' ORDER BY nome, codigo"));
-    fill(m_db, cbvendedor, m_producers,
-         QStringLiteral("SELECT codigo, apelido FROM fornecedores WHERE tipo = 'J' "
-                        "ORDER BY apelido, codigo"));
+    fill(m_db, cbseguradora, m_insurers, PaymentFilterList::Insurers);
+    fill(m_db, cbadministradora, m_administrators, PaymentFilterList::Administrators);
+    fill(m_db, cbvendedor, m_producers, PaymentFilterList::Producers);
 }
 
 void TFrmPgtoVendedores::mefinalExit()

@@ -902,9 +902,7 @@ void TFrmPlanoSaudeEmp::mecgcExit()
     }
     if (!m_ednomeS->text().trimmed().isEmpty())
         return;
-    auto found = m_db.selectOne(QStringLiteral("SELECT * FROM seguros_clientes WHERE cnpj_cpf = :c "
-                                               "ORDER BY codigo LIMIT 1"),
-                                {{QStringLiteral("c"), cnpj}});
+    auto found = findPmeCompany(m_db, cnpj);
     if (!found) {
         showError(found.error());
         return;
