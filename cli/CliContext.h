@@ -19,6 +19,7 @@ struct CliContext
     bool explicitConnection; ///< a host or socket was given on the command line or in the INI
     QTextStream& out;
     QTextStream& err;
+    QString reportName; ///< `arvo report NAME`: the report's name
 
     QString option(const QString& name) const { return parser.value(name); }
     bool isSet(const QString& name) const { return parser.isSet(name); }

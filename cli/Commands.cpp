@@ -1,95 +1,105 @@
 #include "cli/Commands.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace arvo::cli {
 
 namespace {
 
+QList<CommandInfo>& commandList()
+{
+    static QList<CommandInfo> list;
+    return list;
+}
+
+QList<ReportInfo>& reportList()
+{
+    static QList<ReportInfo> list;
+    return list;
+}
+
+const CommandInfo* findIn(const QList<CommandInfo>& list, const QString& name)
+{
+    for (const CommandInfo& c : list) {
+        if (c.name == name)
+            return &c;
+    }
+    return nullptr;
+}
+
+int report(CliContext& ctx);
+
+const CommandRegistration reportCommand{
+    {QStringLiteral("report"), QStringLiteral("report NAME [options] (--pdf FILE | --xlsx FILE)"),
+     {}, &report, true}};
+
+/// `arvo report NAME`: main() has already parsed the report's own options; this only dispatches.
+int report(CliContext& ctx)
+{
+    const ReportInfo* r = findReport(ctx.reportName);
+    if (!r)
+        return fail(ctx, Error{QStringLiteral("Relatório desconhecido: ") + ctx.reportName, {}});
+    return r->run(ctx);
+}
+
+} // namespace
+
 QCommandLineOption valueOption(const char* name, const char* help, const char* value)
 {
-    return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),
+    return QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(help),
                               QString::fromLatin1(value));
 }
 
 QCommandLineOption flagOption(const char* name, const char* help)
 {
-    return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help));
+    return QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(help));
 }
 
-} // namespace
+QList<QCommandLineOption> connectionOptions()
+{
+    return {
+        valueOption("socket", "Unix socket of the server.", "path"),
+        valueOption("host", "Database host.", "host"),
+        valueOption("port", "Database port.", "port"),
+        valueOption("user", "Database user.", "user"),
+        valueOption("password", "Database password.", "password"),
+        valueOption("database", "Database name.", "name"),
+    };
+}
+
+CommandRegistration::CommandRegistration(CommandInfo info)
+{
+    commandList().append(std::move(info));
+}
+
+ReportRegistration::ReportRegistration(ReportInfo info)
+{
+    info.draws = true;
+    info.options << valueOption("pdf", "Write the report to this PDF file.", "file")
+                 << valueOption("xlsx", "Write the report to this workbook.", "file");
+    reportList().append(std::move(info));
+}
 
 const QList<CommandInfo>& commands()
 {
-    static const QList<CommandInfo> list = {
-        {QStringLiteral("init-db"),
-         QStringLiteral("init-db [--database NAME] [--admin NAME --admin-password P]"),
-         {valueOption("admin", "First user of a new database (default ADMIN).", "name"),
-          valueOption("admin-password", "Password of the first user (default ADMIN).",
-                      "password")},
-         &initDb},
-        {QStringLiteral("serve"), QStringLiteral("serve [--datadir DIR] [--detach] [--fast] [--tcp-port N|auto]"),
-         {valueOption("datadir", "Data folder of the private server.", "dir"),
-          flagOption("detach", "Leave the server running in the background."),
-          flagOption("fast", "Trade durability for speed (tests, benchmarks)."),
-          valueOption("tcp-port", "Also listen on 127.0.0.1 at this port (or auto).", "port")},
-         &serve},
-        {QStringLiteral("stop-server"), QStringLiteral("stop-server [--datadir DIR]"), {},
-         &stopServer},
-        {QStringLiteral("pme-receivables"),
-         QStringLiteral("pme-receivables (--proposal CODE | --all) [--operator NAME]"),
-         {valueOption("proposal", "Proposal code.", "code"),
-          flagOption("all", "Every PME proposal with an effective date."),
-          valueOption("operator", "User name written in the audit rows (default ARVO).", "name")},
-         &pmeReceivables},
-        {QStringLiteral("import-statement"),
-         QStringLiteral("import-statement (--insurer NAME | --administrator NAME | --multi) --file PATH "
-                        "--date DD/MM/YYYY [--account DESCRIPTION] [--pme] [--old-layout] [--dry-run] "
-                        "[--operator NAME]"),
-         {valueOption("insurer", "Insurer (clientes.fantasia) whose statement this is.", "name"),
-          valueOption("administrator", "Administrator (adma.nome) whose statement this is.", "name"),
-          flagOption("multi", "The multi-insurer sheet."),
-          valueOption("file", "Statement workbook.", "path"),
-          valueOption("date", "Payment date of the statement.", "dd/mm/yyyy"),
-          valueOption("account", "Credited bank account (description).", "description"),
-          flagOption("pme", "HAPVIDA: the PME key column."),
-          flagOption("old-layout", "HUMANA: the old layout."),
-          flagOption("dry-run", "Run the whole import, then write nothing."),
-          valueOption("operator", "User name written in the audit rows (default ARVO).", "name")},
-         &importStatement},
-        {QStringLiteral("pay-statements"),
-         QStringLiteral("pay-statements --from DD/MM/YYYY --to DD/MM/YYYY --payment-date DD/MM/YYYY "
-                        "[--insurer NAME] [--administrator NAME] [--producer NICKNAME] "
-                        "[--anticipation | --no-anticipation] [--doc-origin FILE] [--pdf] "
-                        "[--record] [--sheet PATH] [--operator NAME]"),
-         {valueOption("from", "First day of the period.", "dd/mm/yyyy"),
-          valueOption("to", "Last day of the period.", "dd/mm/yyyy"),
-          valueOption("payment-date", "Date of the payment.", "dd/mm/yyyy"),
-          valueOption("insurer", "Insurer (clientes.fantasia) whose statement this is.", "name"),
-          valueOption("administrator", "Administrator (adma.nome) whose statement this is.", "name"),
-          valueOption("producer", "Only this producer (nickname).", "nickname"),
-          flagOption("anticipation", "Only anticipated commissions."),
-          flagOption("no-anticipation", "No anticipated commissions."),
-          valueOption("doc-origin", "Only the rows of this statement file.", "file"),
-          flagOption("pdf", "One PDF statement per producer in the statement folder."),
-          flagOption("record", "Record the payments (ledger debit, cash book, audit)."),
-          valueOption("sheet", "Write the bank-transfer sheet to this file.", "path"),
-          valueOption("operator", "User name written in the audit rows (default ARVO).", "name")},
-         &payStatements},
-        {QStringLiteral("individual-receivables"),
-         QStringLiteral("individual-receivables (--proposal CODE | --all)"),
-         {valueOption("proposal", "Proposal code.", "code"),
-          flagOption("all", "Every individual and adhesion proposal.")},
-         &individualReceivables},
-    };
-    return list;
+    return commandList();
+}
+
+const QList<ReportInfo>& reports()
+{
+    return reportList();
 }
 
 const CommandInfo* findCommand(const QString& name)
 {
-    for (const CommandInfo& c : commands()) {
-        if (c.name == name)
-            return &c;
-    }
-    return nullptr;
+    return findIn(commandList(), name);
+}
+
+const ReportInfo* findReport(const QString& name)
+{
+    return findIn(reportList(), name);
 }
 
 QString commandSummary()
@@ -97,7 +107,81 @@ QString commandSummary()
     QStringList lines;
     for (const CommandInfo& c : commands())
         lines << c.usage;
+    for (const ReportInfo& r : reports())
+        lines << QStringLiteral("report ") + r.usage;
     return lines.join(QStringLiteral("\n"));
+}
+
+Status checkWritable(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return Error{QStringLiteral("O arquivo de saída é uma pasta: ") + path, {}};
+    if (!info.dir().exists())
+        return Error{QStringLiteral("A pasta do arquivo de saída não existe: ") + info.absolutePath(),
+                     {}};
+    const bool existed = info.exists();
+    QFile f(path);
+    if (!f.open(QIODevice::Append))
+        return Error{QStringLiteral("Não é possível gravar o arquivo de saída: ") + path,
+                     f.errorString()};
+    f.close();
+    if (!existed)
+        f.remove();
+    return {};
+}
+
+Result<ReportOutput> reportOutput(CliContext& ctx)
+{
+    const bool pdf = ctx.isSet(QStringLiteral("pdf"));
+    const bool xlsx = ctx.isSet(QStringLiteral("xlsx"));
+    if (pdf == xlsx)
+        return Error{QStringLiteral("Informe uma saída: --pdf ARQUIVO ou --xlsx ARQUIVO."), {}};
+    ReportOutput out;
+    out.kind = pdf ? ReportOutput::Pdf : ReportOutput::Xlsx;
+    out.path = ctx.option(pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
+    if (out.path.isEmpty())
+        return Error{QStringLiteral("Informe o arquivo de saída."), {}};
+    if (auto st = checkWritable(out.path); !st)
+        return st.error();
+    return out;
+}
+
+Result<QDate> dateOption(CliContext& ctx, const QString& name, QDate fallback)
+{
+    if (!ctx.isSet(name))
+        return fallback;
+    const QString text = ctx.option(name);
+    const QDate date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid())
+        return Error{QStringLiteral("Data inválida em --%1: %2 (use DD/MM/AAAA).").arg(name, text), {}};
+    return date;
+}
+
+Result<int> intOption(CliContext& ctx, const QString& name, int fallback, int min, int max)
+{
+    if (!ctx.isSet(name))
+        return fallback;
+    const QString text = ctx.option(name);
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < min || value > max)
+        return Error{QStringLiteral("Número inválido em --%1: %2 (de %3 a %4).")
+                         .arg(name, text, QString::number(min), QString::number(max)),
+                     {}};
+    return value;
+}
+
+Result<double> numberOption(CliContext& ctx, const QString& name, double fallback)
+{
+    if (!ctx.isSet(name))
+        return fallback;
+    const QString text = ctx.option(name);
+    bool ok = false;
+    const double value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !qIsFinite(value))
+        return Error{QStringLiteral("Número inválido em --%1: %2.").arg(name, text), {}};
+    return value;
 }
 
 int fail(CliContext& ctx, const Error& error)

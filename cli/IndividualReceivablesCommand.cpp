@@ -6,6 +6,17 @@
 
 namespace arvo::cli {
 
+int individualReceivables(CliContext& ctx);
+
+namespace {
+const CommandRegistration registration{
+    {QStringLiteral("individual-receivables"),
+         QStringLiteral("individual-receivables (--proposal CODE | --all)"),
+         {valueOption("proposal", "Proposal code.", "code"),
+          flagOption("all", "Every individual and adhesion proposal.")},
+         &individualReceivables}};
+} // namespace
+
 int individualReceivables(CliContext& ctx)
 {
     const bool all = ctx.isSet(QStringLiteral("all"));

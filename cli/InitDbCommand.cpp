@@ -4,6 +4,17 @@
 
 namespace arvo::cli {
 
+int initDb(CliContext& ctx);
+
+namespace {
+const CommandRegistration registration{
+    {QStringLiteral("init-db"),
+         QStringLiteral("init-db [--database NAME] [--admin NAME --admin-password P]"),
+         {valueOption("admin", "First user of a new database (default ADMIN).", "name"),
+          valueOption("admin-password", "Password of the first user (default ADMIN).", "password")},
+         &initDb}};
+} // namespace
+
 int initDb(CliContext& ctx)
 {
     const QString database = ctx.config.database;

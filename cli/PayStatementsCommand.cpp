@@ -10,6 +10,31 @@
 
 namespace arvo::cli {
 
+int payStatements(CliContext& ctx);
+
+namespace {
+const CommandRegistration registration{
+    {QStringLiteral("pay-statements"),
+         QStringLiteral("pay-statements --from DD/MM/YYYY --to DD/MM/YYYY --payment-date DD/MM/YYYY "
+                        "[--insurer NAME] [--administrator NAME] [--producer NICKNAME] "
+                        "[--anticipation | --no-anticipation] [--doc-origin FILE] [--pdf] "
+                        "[--record] [--sheet PATH] [--operator NAME]"),
+         {valueOption("from", "First day of the period.", "dd/mm/yyyy"),
+          valueOption("to", "Last day of the period.", "dd/mm/yyyy"),
+          valueOption("payment-date", "Date of the payment.", "dd/mm/yyyy"),
+          valueOption("insurer", "Insurer (clientes.fantasia) whose statement this is.", "name"),
+          valueOption("administrator", "Administrator (adma.nome) whose statement this is.", "name"),
+          valueOption("producer", "Only this producer (nickname).", "nickname"),
+          flagOption("anticipation", "Only anticipated commissions."),
+          flagOption("no-anticipation", "No anticipated commissions."),
+          valueOption("doc-origin", "Only the rows of this statement file.", "file"),
+          flagOption("pdf", "One PDF statement per producer in the statement folder."),
+          flagOption("record", "Record the payments (ledger debit, cash book, audit)."),
+          valueOption("sheet", "Write the bank-transfer sheet to this file.", "path"),
+          valueOption("operator", "User name written in the audit rows (default ARVO).", "name")},
+         &payStatements, true}};
+} // namespace
+
 namespace {
 
 /// The code of a registered row found by its name; nothing when it is not registered.
@@ -23,28 +48,19 @@ Result<std::optional<int>> codeOf(Db& db, const QString& sql, const QString& nam
     return std::optional<int>(value->toInt());
 }
 
-QDate dateOption(CliContext& ctx, const char* name)
+QDate dayOption(CliContext& ctx, const char* name)
 {
     return QDate::fromString(ctx.option(QString::fromLatin1(name)), QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace
 
-bool drawsReports(int argc, char* argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--pdf") == 0)
-            return true;
-    }
-    return false;
-}
-
 int payStatements(CliContext& ctx)
 {
     PaymentRunRequest req;
-    req.filter.start = dateOption(ctx, "from");
-    req.filter.end = dateOption(ctx, "to");
-    req.paymentDate = dateOption(ctx, "payment-date");
+    req.filter.start = dayOption(ctx, "from");
+    req.filter.end = dayOption(ctx, "to");
+    req.paymentDate = dayOption(ctx, "payment-date");
     if (!req.filter.start.isValid() || !req.filter.end.isValid() || !req.paymentDate.isValid())
         return fail(ctx, Error{QStringLiteral("Data Inválida!"),
                                QStringLiteral("--from, --to e --payment-date DD/MM/AAAA")});

@@ -7,6 +7,18 @@
 
 namespace arvo::cli {
 
+int pmeReceivables(CliContext& ctx);
+
+namespace {
+const CommandRegistration registration{
+    {QStringLiteral("pme-receivables"),
+         QStringLiteral("pme-receivables (--proposal CODE | --all) [--operator NAME]"),
+         {valueOption("proposal", "Proposal code.", "code"),
+          flagOption("all", "Every PME proposal with an effective date."),
+          valueOption("operator", "User name written in the audit rows (default ARVO).", "name")},
+         &pmeReceivables}};
+} // namespace
+
 int pmeReceivables(CliContext& ctx)
 {
     const bool all = ctx.isSet(QStringLiteral("all"));

@@ -14,7 +14,22 @@
 
 namespace arvo::cli {
 
+int serve(CliContext& ctx);
+int stopServer(CliContext& ctx);
+
 namespace {
+
+const CommandRegistration serveRegistration{
+    {QStringLiteral("serve"),
+     QStringLiteral("serve [--datadir DIR] [--detach] [--fast] [--tcp-port N|auto]"),
+     {valueOption("datadir", "Data folder of the private server.", "dir"),
+      flagOption("detach", "Leave the server running in the background."),
+      flagOption("fast", "Trade durability for speed (tests, benchmarks)."),
+      valueOption("tcp-port", "Also listen on 127.0.0.1 at this port (or auto).", "port")},
+     &serve}};
+const CommandRegistration stopRegistration{
+    {QStringLiteral("stop-server"), QStringLiteral("stop-server [--datadir DIR]"),
+     {valueOption("datadir", "Data folder of the private server.", "dir")}, &stopServer}};
 
 std::atomic_bool g_stop{false};
 

@@ -3,8 +3,8 @@
 #include "cli/CliContext.h"
 #include "cli/Commands.h"
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <clocale>
 #include <cstdio>
@@ -13,13 +13,114 @@
 using namespace arvo;
 using namespace arvo::cli;
 
+namespace {
+
+/// What the command line names before the options are parsed: the command, the report of
+/// `arvo report NAME`, or an error.
+struct Invocation
+{
+    const CommandInfo* command = nullptr;
+    const ReportInfo* report = nullptr;
+    QString reportName;
+    bool help = false;
+    bool version = false;
+    QString error;
+};
+
+bool takesValue(const QList<QCommandLineOption>& options, const QString& name)
+{
+    for (const QCommandLineOption& o : options) {
+        if (o.names().contains(name))
+            return !o.valueName().isEmpty();
+    }
+    return false;
+}
+
+/// Finds the command (and report) among the arguments. Only connection options may stand before
+/// the command; anything else there is refused, since its meaning depends on the command.
+Invocation scan(const QStringList& args)
+{
+    Invocation inv;
+    const QList<QCommandLineOption> connection = connectionOptions();
+    QStringList words;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a == QLatin1String("--")) {
+            inv.error = QStringLiteral("argumento inesperado: --");
+            return inv;
+        }
+        if (a.startsWith(QLatin1Char('-'))) {
+            const QString name = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1).section(QLatin1Char('='), 0, 0);
+            if (name == QLatin1String("help") || name == QLatin1String("h")) {
+                inv.help = true;
+                continue;
+            }
+            if (name == QLatin1String("version") || name == QLatin1String("v")) {
+                inv.version = true;
+                continue;
+            }
+            const bool hasInlineValue = a.contains(QLatin1Char('='));
+            if (!inv.command) {
+                bool known = false;
+                for (const QCommandLineOption& o : connection)
+                    known = known || o.names().contains(name);
+                if (!known) {
+                    inv.error = QStringLiteral("opção antes do comando: ") + a;
+                    return inv;
+                }
+                if (takesValue(connection, name) && !hasInlineValue)
+                    ++i;
+                continue;
+            }
+            // After the command: skip the value of an option that takes one.
+            QList<QCommandLineOption> known = connection;
+            known += inv.report ? inv.report->options : inv.command->options;
+            if (takesValue(known, name) && !hasInlineValue)
+                ++i;
+            continue;
+        }
+        words << a;
+        if (!inv.command) {
+            inv.command = findCommand(a);
+            if (!inv.command) {
+                inv.error = QStringLiteral("comando desconhecido: ") + a;
+                return inv;
+            }
+        } else if (inv.command->name == QLatin1String("report") && !inv.report) {
+            inv.reportName = a;
+            inv.report = findReport(a);
+            if (!inv.report) {
+                inv.error = QStringLiteral("relatório desconhecido: ") + a;
+                return inv;
+            }
+        } else {
+            inv.error = QStringLiteral("argumento inesperado: ") + a;
+            return inv;
+        }
+    }
+    if (inv.command && inv.command->name == QLatin1String("report") && !inv.report && !inv.help)
+        inv.error = QStringLiteral("informe o relatório: arvo report NOME");
+    return inv;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    QStringList rawArgs;
+    for (int i = 0; i < argc; ++i)
+        rawArgs << QString::fromLocal8Bit(argv[i]);
+    const Invocation inv = scan(rawArgs);
+
+    const bool draws = (inv.report && inv.report->draws) || (inv.command && inv.command->draws)
+                       || rawArgs.contains(QLatin1String("--pdf"));
     std::unique_ptr<QCoreApplication> gui;
-    if (drawsReports(argc, argv)) {
+    if (draws) {
+        // Reports draw with Qt's painter and charts, which need a GUI application; offscreen,
+        // the tool still opens no window.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        gui = std::make_unique<QGuiApplication>(argc, argv);
+        gui = std::make_unique<QApplication>(argc, argv);
     } else {
         gui = std::make_unique<QCoreApplication>(argc, argv);
     }
@@ -31,42 +132,45 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    if (inv.version) {
+        out << "arvo " << ARVO_VERSION << "\n";
+        return 0;
+    }
+
+    // Each command accepts the connection options and its own, nothing else.
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velmor Arvo: ferramenta de linha de comando"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions({
-        {QStringLiteral("socket"), QStringLiteral("Unix socket of the server."), QStringLiteral("path")},
-        {QStringLiteral("host"), QStringLiteral("Database host."), QStringLiteral("host")},
-        {QStringLiteral("port"), QStringLiteral("Database port."), QStringLiteral("port")},
-        {QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("user")},
-        {QStringLiteral("password"), QStringLiteral("Database password."), QStringLiteral("password")},
-        {QStringLiteral("database"), QStringLiteral("Database name."), QStringLiteral("name")},
-    });
-    // Subcommands may share an option (--datadir); declare each name once.
-    QStringList declared;
-    for (const CommandInfo& c : commands()) {
-        for (const QCommandLineOption& o : c.options) {
-            if (!declared.contains(o.names().first())) {
-                declared << o.names().first();
-                parser.addOption(o);
-            }
-        }
-    }
+    parser.addOptions(connectionOptions());
+    if (inv.report)
+        parser.addOptions(inv.report->options);
+    else if (inv.command)
+        parser.addOptions(inv.command->options);
     parser.addPositionalArgument(QStringLiteral("command"), commandSummary());
 
+    if (inv.help || (!inv.command && inv.error.isEmpty())) {
+        out << parser.helpText();
+        return inv.help ? 0 : 2;
+    }
+    if (!inv.error.isEmpty()) {
+        err << "arvo: " << inv.error << "\n";
+        return 2;
+    }
     if (!parser.parse(app.arguments())) {
-        err << "arvo: " << parser.errorText() << "\n";
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            const QString owner = inv.report ? QStringLiteral("report ") + inv.reportName
+                                             : inv.command->name;
+            err << "arvo: opção desconhecida para " << owner << ": --" << unknown.first() << "\n";
+        } else {
+            err << "arvo: " << parser.errorText() << "\n";
+        }
         return 2;
     }
     if (parser.isSet(QStringLiteral("version"))) {
         out << "arvo " << ARVO_VERSION << "\n";
         return 0;
-    }
-    const QStringList positional = parser.positionalArguments();
-    if (parser.isSet(QStringLiteral("help")) || positional.isEmpty()) {
-        out << parser.helpText();
-        return positional.isEmpty() && !parser.isSet(QStringLiteral("help")) ? 2 : 0;
     }
 
     AppConfig config = AppConfig::load();
@@ -76,8 +180,15 @@ int main(int argc, char* argv[])
         config.fallbackHost.clear();
         explicitConnection = true;
     }
-    if (parser.isSet(QStringLiteral("port")))
-        config.port = parser.value(QStringLiteral("port")).toInt();
+    if (parser.isSet(QStringLiteral("port"))) {
+        bool ok = false;
+        const int port = parser.value(QStringLiteral("port")).toInt(&ok);
+        if (!ok || port <= 0 || port > 65535) {
+            err << "arvo: porta inválida: " << parser.value(QStringLiteral("port")) << "\n";
+            return 2;
+        }
+        config.port = port;
+    }
     if (parser.isSet(QStringLiteral("user")))
         config.user = parser.value(QStringLiteral("user"));
     if (parser.isSet(QStringLiteral("password")))
@@ -91,13 +202,8 @@ int main(int argc, char* argv[])
             config.user = QStringLiteral("root");
     }
 
-    CliContext ctx{parser, config, socket, explicitConnection, out, err};
-    const CommandInfo* command = findCommand(positional.first());
-    if (!command) {
-        err << "arvo: comando desconhecido: " << positional.first() << "\n";
-        return 2;
-    }
-    const int rc = command->run(ctx);
+    CliContext ctx{parser, config, socket, explicitConnection, out, err, inv.reportName};
+    const int rc = inv.command->run(ctx);
     out.flush();
     err.flush();
     return rc;

@@ -104,6 +104,8 @@ Layout layOut(const ReportDef& def, const Rows& rows)
         const QString text = def.summary ? def.summary(rows) : QString();
         place({Item::Summary, 0, -1, text}, bandHeight(kSummaryHeight, text));
     }
+    for (int i = 0; i < def.figures.size(); ++i)
+        place({Item::Drawing, 0, i, {}}, def.figures[i].height + 2);
     return layout;
 }
 
@@ -263,6 +265,15 @@ void Report::paintPage(QPainter& p, int page, double d) const
                 p.drawText(rect(left, item.y + 0.5 + i * kExtraLineHeight, width,
                                 kGroupFooterHeight - 0.5),
                            textFlags(Align::Right), lines[i]);
+            break;
+        }
+        case Item::Drawing: {
+            const Figure& figure = m_def.figures.at(item.row);
+            if (figure.paint) {
+                p.save();
+                figure.paint(p, rect(left, item.y + 1, width, figure.height));
+                p.restore();
+            }
             break;
         }
         default:

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QPageLayout>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,14 @@ struct Group
     bool newPage = false; ///< every group after the first starts on a new page
 };
 
+/// A drawing placed after the summary (a chart): its height in mm, and how to paint it into a
+/// rectangle given in device units of the painter.
+struct Figure
+{
+    double height = 80;
+    std::function<void(QPainter&, const QRectF&)> paint;
+};
+
 /// What a report shows. Later reports declare one of these and hand it their rows.
 struct ReportDef
 {
@@ -79,6 +88,8 @@ struct ReportDef
     /// Totals on the summary line under their columns: column field -> text. With cells the
     /// summary text is drawn at the left instead of the right.
     std::function<QHash<QString, QString>(const Rows&)> summaryCells;
+    /// Drawings after the summary, each kept whole on one page.
+    QList<Figure> figures;
     double fontPoints = 8;
     double detailHeight = 4.2; ///< mm
     double margin = 10;        ///< mm, all sides
@@ -87,10 +98,10 @@ struct ReportDef
 /// One laid-out line of a page, in mm from the page's top-left corner.
 struct Item
 {
-    enum Kind { Title, HeaderInfo, Headings, Detail, GroupHeader, GroupFooter, Summary, Footer };
+    enum Kind { Title, HeaderInfo, Headings, Detail, GroupHeader, GroupFooter, Summary, Footer, Drawing };
     Kind kind;
     double y;
-    int row = -1;   ///< Detail: the row index
+    int row = -1;   ///< Detail: the row index; Drawing: the figure index
     QString text;   ///< other kinds: the text to draw
 };
 
