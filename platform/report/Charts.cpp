@@ -77,7 +77,9 @@ QChart* paretoChart(const QString& title, const QStringList& categories,
                     const QList<double>& values, const QList<double>& cutoffs,
                     const QString& axisTitle)
 {
-    QChart* chart = barChart(title, categories, {BarSeries{axisTitle, values}}, axisTitle);
+    QChart* chart = barChart(
+        title, categories,
+        {BarSeries{axisTitle.isEmpty() ? QStringLiteral("Valor") : axisTitle, values}}, axisTitle);
     double total = 0;
     for (double v : values)
         total += v;

@@ -1,3 +1,4 @@
+#include "platform/report/Charts.h"
 #include "platform/report/Report.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void landscapeA4();
     void masks_data();
     void masks();
+    void chartFollowsTheSummaryOnItsOwnPageWhenFull();
 };
 
 namespace {
@@ -154,6 +156,33 @@ void TestReport::masks()
     QFETCH(int, mask);
     QFETCH(QString, text);
     QCOMPARE(formatValue(value, Mask(mask)), text);
+}
+
+void TestReport::chartFollowsTheSummaryOnItsOwnPageWhenFull()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("c.pdf");
+    ReportDef def = sampleDef();
+    const int pagesWithout = Report(def, sampleRows()).pageCount();
+    def.figures.append(chartFigure(
+        [] {
+            return barChart(QStringLiteral("Vendas x Meta"), {"PME", "ADESÃO"},
+                            {BarSeries{QStringLiteral("Vendas"), {2, 1}},
+                             BarSeries{QStringLiteral("Meta"), {4, 2}}});
+        },
+        200));
+    const Report report(def, sampleRows());
+    // 200 mm never fits under the last rows: the chart takes a page of its own, whole.
+    QCOMPARE(report.pageCount(), pagesWithout + 1);
+    const QList<Item>& last = report.layout().pages.last();
+    QCOMPARE(last.size(), 1);
+    QCOMPARE(last.first().kind, Item::Drawing);
+    QVERIFY(report.writePdf(path).ok());
+    const QString text = pdfText(path);
+    QVERIFY2(text.contains(QStringLiteral("Vendas x Meta")), qPrintable(text.right(300)));
+    QVERIFY(writeChartPng(paretoChart(QStringLiteral("Curva ABC"), {"A", "B", "C"}, {70, 20, 10}),
+                          QDir::temp().filePath(QStringLiteral("arvo_pareto.png")))
+                .ok());
 }
 
 QTEST_MAIN(TestReport)
