@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QValidator>
 
 namespace {
@@ -159,6 +160,14 @@ void TFrmBemVindo::reject()
     // Only ESC in a field or both fields left empty end the dialog (and the program).
     if (m_mayClose)
         QDialog::reject();
+}
+
+void TFrmBemVindo::showEvent(QShowEvent* event)
+{
+    // Centred on the desktop, not on the main window behind it (which may not be laid out yet).
+    if (const QScreen* desk = screen())
+        move(desk->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
 }
 
 void TFrmBemVindo::closeEvent(QCloseEvent* event)
