@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void dateFields();
     void enteringFilledDateKeepsIt();
     void theWayOutIsNeverBlockedByAField();
+    void messageBoxIsWideEnoughForItsCaption();
     void moneyFieldReformats();
     void ctrlDeleteDoesNothingInGrids();
     void f10WritesThePickedKey();
@@ -163,6 +165,25 @@ void TestScreenKit::theWayOutIsNeverBlockedByAField()
     f.end->setFocus();
     f.leaveTo(f.save);
     QCOMPARE(recorder.texts(), QStringList{"Data Inválida!"});
+}
+
+void TestScreenKit::messageBoxIsWideEnoughForItsCaption()
+{
+    const QString caption = QStringLiteral("CPF não Informado - o documento do produtor ficou vazio");
+    QMessageBox box;
+    prepareMessageBox(box, QStringLiteral("Deseja prosseguir?"), caption, MsgIcon::Question,
+                      MsgButtons::YesNo);
+    box.show();
+    QApplication::processEvents();
+    QFont bold = box.font();
+    bold.setBold(true);
+    QCOMPARE(box.windowTitle(), caption);
+    QVERIFY(box.width() >= QFontMetrics(bold).horizontalAdvance(caption) + 100);
+    // A notice without a caption carries the program's name, never an empty title.
+    QMessageBox notice;
+    prepareMessageBox(notice, QStringLiteral("Gravação efetuada"), QString(), MsgIcon::None,
+                      MsgButtons::Ok);
+    QCOMPARE(notice.windowTitle(), QStringLiteral("Velmor Arvo"));
 }
 
 void TestScreenKit::moneyFieldReformats()
