@@ -4,33 +4,56 @@
 
 namespace {
 
-QHash<QString, ScreenFactory>& factories()
+struct Registration
 {
-    static QHash<QString, ScreenFactory> map;
+    QString caption;
+    ScreenFactory factory;
+};
+
+QHash<QString, Registration>& registrations()
+{
+    static QHash<QString, Registration> map;
     return map;
 }
 
 } // namespace
 
+void registerScreen(const QString& screenClass, const QString& caption, ScreenFactory factory)
+{
+    registrations().insert(screenClass, {caption, std::move(factory)});
+}
+
 void registerScreen(const QString& screenClass, ScreenFactory factory)
 {
-    factories().insert(screenClass, std::move(factory));
+    registerScreen(screenClass, QString(), std::move(factory));
 }
 
 void clearScreens()
 {
-    factories().clear();
+    registrations().clear();
 }
 
 bool hasScreen(const QString& screenClass)
 {
-    return factories().contains(screenClass);
+    return registrations().contains(screenClass);
+}
+
+QStringList registeredScreens()
+{
+    QStringList classes = registrations().keys();
+    classes.sort();
+    return classes;
+}
+
+QString registeredCaption(const QString& screenClass)
+{
+    return registrations().value(screenClass).caption;
 }
 
 QDialog* createScreen(const QString& screenClass, QWidget* parent)
 {
-    const auto it = factories().constFind(screenClass);
-    if (it == factories().cend() || !*it)
+    const auto it = registrations().constFind(screenClass);
+    if (it == registrations().cend() || !it->factory)
         return nullptr;
-    return (*it)(parent);
+    return it->factory(parent);
 }

@@ -31,33 +31,35 @@ namespace {
 
 // Screens built from the connection and the logged-in user alone.
 template <typename Screen>
-void registerPlain(const char* screenClass)
+void registerPlain(const char* screenClass, const char* caption)
 {
-    registerScreen(QString::fromLatin1(screenClass), [](QWidget* parent) -> QDialog* {
+    registerScreen(QString::fromLatin1(screenClass), QString::fromUtf8(caption),
+                   [](QWidget* parent) -> QDialog* {
         return new Screen(dm->db(), dm->currentUser(), parent);
     });
 }
 
 } // namespace
 
-// Each screen of the menu table is registered here by its class name. A menu entry whose
-// screen is not registered does nothing when chosen.
+// Each screen of the menu table is registered here by its class name, with the caption it
+// must carry. A menu entry whose screen is not registered says the screen is not built yet.
 void registerScreens()
 {
-    registerPlain<TFrmRastro>("TFrmRastro");
-    registerPlain<TFrmCadUsuarios>("TFrmCadUsuarios");
-    registerPlain<TFrmAlterarSenha>("TFrmAlterarSenha");
-    registerPlain<TFrmClientes>("TFrmClientes");
-    registerPlain<TFrmEmpresas>("TFrmEmpresas");
-    registerPlain<TFrmAdministradoras>("TFrmAdministradoras");
-    registerPlain<TFrmEntidades>("TFrmEntidades");
-    registerPlain<TFrmProfissoes>("TFrmProfissoes");
-    registerPlain<TFrmRegioes>("TFrmRegioes");
-    registerPlain<TFrmStatusProp>("TFrmStatusProp");
-    registerPlain<TFrmOrigemVendas>("TFrmOrigemVendas");
-    registerPlain<TFrmCanalVendas>("TFrmCanalVendas");
-    registerPlain<TFrmProdutos>("TFrmProdutos");
-    registerScreen(QStringLiteral("TFrmParametros"), [](QWidget* parent) -> QDialog* {
+    registerPlain<TFrmRastro>("TFrmRastro", "Auditoria");
+    registerPlain<TFrmCadUsuarios>("TFrmCadUsuarios", "Cadastro de Usuários");
+    registerPlain<TFrmAlterarSenha>("TFrmAlterarSenha", "Alterar Senha");
+    registerPlain<TFrmClientes>("TFrmClientes", "Cadastro de Clientes/Seguradoras");
+    registerPlain<TFrmEmpresas>("TFrmEmpresas", "Cadastro de  Matriz/Filiais");
+    registerPlain<TFrmAdministradoras>("TFrmAdministradoras", "Administradoras");
+    registerPlain<TFrmEntidades>("TFrmEntidades", "Cadastro de Entidades");
+    registerPlain<TFrmProfissoes>("TFrmProfissoes", "Cadastro de Profissões");
+    registerPlain<TFrmRegioes>("TFrmRegioes", "Cadastro de Regiões");
+    registerPlain<TFrmStatusProp>("TFrmStatusProp", "Status Propostas");
+    registerPlain<TFrmOrigemVendas>("TFrmOrigemVendas", "Origem das Vendas");
+    registerPlain<TFrmCanalVendas>("TFrmCanalVendas", "Canal das Vendas");
+    registerPlain<TFrmProdutos>("TFrmProdutos", "Cadastro de Produtos");
+    registerScreen(QStringLiteral("TFrmParametros"), QStringLiteral("Parâmetros"),
+                   [](QWidget* parent) -> QDialog* {
         return new TFrmParametros(
             dm->db(), dm->currentUser(),
             [](QWidget* owner) {
@@ -70,7 +72,9 @@ void registerScreens()
             },
             parent);
     });
-    registerScreen(QStringLiteral("TFrmCadFornecedores"), [](QWidget* parent) -> QDialog* {
+    registerScreen(QStringLiteral("TFrmCadFornecedores"),
+                   QStringLiteral("Cadastro de Produtores/Vendedores"),
+                   [](QWidget* parent) -> QDialog* {
         TFrmCadFornecedores::setReconnect([] { return dm->reconnect(); });
         // Relatório opens the supplier listing once it is registered; until then the screen
         // previews its own plain listing.
@@ -83,7 +87,9 @@ void registerScreens()
             });
         return new TFrmCadFornecedores(dm->db(), dm->currentUser(), parent);
     });
-    registerScreen(QStringLiteral("TFrmPlanoSaudeInd"), [](QWidget* parent) -> QDialog* {
+    registerScreen(QStringLiteral("TFrmPlanoSaudeInd"),
+                   QStringLiteral("Plano de Saúde Individual/Adesão"),
+                   [](QWidget* parent) -> QDialog* {
         PlanoSaudeIndHooks hooks;
         hooks.pickProfissao = [] {
             return TFrmProfissoes::pick(dm->db(), dm->currentUser(), QApplication::activeWindow());
@@ -96,7 +102,9 @@ void registerScreens()
         hooks.company = dm->currentCompany().toInt() > 0 ? dm->currentCompany().toInt() : 1;
         return new TFrmPlanoSaudeInd(dm->db(), dm->currentUser(), hooks, parent);
     });
-    registerScreen(QStringLiteral("TFrmPlanoSaudeEmp"), [](QWidget* parent) -> QDialog* {
+    registerScreen(QStringLiteral("TFrmPlanoSaudeEmp"),
+                   QStringLiteral("Plano de Saúde Empresarial"),
+                   [](QWidget* parent) -> QDialog* {
         PlanoSaudeEmpHooks hooks;
         hooks.pickProfissao = [] {
             return TFrmProfissoes::pick(dm->db(), dm->currentUser(), QApplication::activeWindow());
@@ -105,17 +113,23 @@ void registerScreens()
         hooks.company = dm->currentCompany().toInt() > 0 ? dm->currentCompany().toInt() : 1;
         return new TFrmPlanoSaudeEmp(dm->db(), dm->currentUser(), hooks, parent);
     });
-    registerScreen(QStringLiteral("TFrmConsSegurado"), [](QWidget* parent) -> QDialog* {
+    registerScreen(QStringLiteral("TFrmConsSegurado"), QStringLiteral("Consulta Segurado"),
+                   [](QWidget* parent) -> QDialog* {
         return new TFrmConsSegurado(dm->db(), parent);
     });
-    registerScreen(QStringLiteral("TFrmBaixarParcAut"), [](QWidget* parent) -> QDialog* {
+    registerScreen(QStringLiteral("TFrmBaixarParcAut"),
+                   QStringLiteral("Baixar Extrato de Comissões"),
+                   [](QWidget* parent) -> QDialog* {
         return new TFrmBaixarParcAut(dm->db(), dm->currentUser(),
                                      arvo::AppConfig::load().programFolder, parent);
     });
-    registerScreen(QStringLiteral("TFrmContaVendedor"), [](QWidget* parent) -> QDialog* {
+    registerScreen(QStringLiteral("TFrmContaVendedor"), QStringLiteral("Conta Produtor"),
+                   [](QWidget* parent) -> QDialog* {
         return new TFrmContaVendedor(dm->db(), dm->currentUser(), arvo::AppConfig::load(), parent);
     });
-    registerScreen(QStringLiteral("TFrmPgtoVendedores"), [](QWidget* parent) -> QDialog* {
+    registerScreen(QStringLiteral("TFrmPgtoVendedores"),
+                   QStringLiteral("Relatório - Pagamento dos Repasses"),
+                   [](QWidget* parent) -> QDialog* {
         return new TFrmPgtoVendedores(dm->db(), dm->currentUser(),
                                       arvo::AppConfig::load().statementPdfFolder, parent);
     });

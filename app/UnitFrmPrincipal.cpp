@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QSet>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -52,6 +53,24 @@ QPixmap drawLogo()
     p.drawText(QRectF(0, 185, 420, 30), Qt::AlignCenter,
                QStringLiteral("Planos de Saúde e Seguros"));
     return logo;
+}
+
+/// `text` with an Alt-letter: the first word-initial letter not yet taken in its menu, else
+/// the first free letter.
+QString withAltKey(const QString& text, QSet<QChar>& taken)
+{
+    for (const bool wordStartsOnly : {true, false}) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i).toLower();
+            const bool wordStart = i == 0 || !text.at(i - 1).isLetter();
+            if (c < QLatin1Char('a') || c > QLatin1Char('z') || (wordStartsOnly && !wordStart) ||
+                taken.contains(c))
+                continue;
+            taken.insert(c);
+            return text.left(i) + QLatin1Char('&') + text.mid(i);
+        }
+    }
+    return text;
 }
 
 } // namespace
@@ -135,6 +154,7 @@ void TFrmPrincipal::buildMenu()
 {
     QHash<QString, QMenu*> menus;
     QList<QMenu*> order;
+    QHash<QObject*, QSet<QChar>> altKeys; // per menu, the menu bar under nullptr
     for (const arvo::MenuCommand& command : arvo::menuCommands()) {
         if (!command.inMenu)
             continue;
@@ -144,8 +164,8 @@ void TFrmPrincipal::buildMenu()
             key += QStringLiteral("/") + command.path[i];
             QMenu*& entry = menus[key];
             if (!entry) {
-                entry = menu ? menu->addMenu(command.path[i])
-                             : menuBar()->addMenu(command.path[i]);
+                const QString title = withAltKey(command.path[i], altKeys[menu]);
+                entry = menu ? menu->addMenu(title) : menuBar()->addMenu(title);
                 order << entry;
             }
             menu = entry;
@@ -154,8 +174,9 @@ void TFrmPrincipal::buildMenu()
         if (command.kind == arvo::CommandKind::Separator) {
             action = menu->addSeparator();
         } else {
-            action = menu ? menu->addAction(command.command)
-                          : menuBar()->addAction(command.command);
+            const QString text =
+                command.visible ? withAltKey(command.command, altKeys[menu]) : command.command;
+            action = menu ? menu->addAction(text) : menuBar()->addAction(text);
             m_actions.insert(command.displayName(), action);
             const arvo::MenuCommand* target = &command;
             connect(action, &QAction::triggered, this, [this, target] { runCommand(*target); });
@@ -270,8 +291,10 @@ void TFrmPrincipal::openScreen(const arvo::MenuCommand& command)
             return;
     }
     std::unique_ptr<QDialog> screen(createScreen(command.screen, this));
-    if (!screen)
+    if (!screen) {
+        arvo::inform(screenNotBuiltText(), kCaption, arvo::MsgIcon::Information);
         return;
+    }
     if (!command.caption.isEmpty())
         screen->setWindowTitle(command.caption);
     screen->setModal(true);

@@ -57,7 +57,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmor_arvo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmor Arvo"));
+    // No display name: window managers would append it to every caption.
     // Spreadsheet writers format numbers with the C library's locale: keep the point.
     std::setlocale(LC_NUMERIC, "C");
 

@@ -47,8 +47,14 @@ QStringList statementFileNames(const QString& programFolder, const QString& subF
     if (subFolder.isEmpty())
         return QDir(programFolder)
             .entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    return QDir(QDir(programFolder).filePath(subFolder))
+    return QDir(statementFolderPath(programFolder, subFolder))
         .entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+QString statementFolderPath(const QString& programFolder, const QString& subFolder)
+{
+    return subFolder.isEmpty() ? QDir(programFolder).absolutePath()
+                               : QDir(QDir(programFolder).filePath(subFolder)).absolutePath();
 }
 
 namespace {
@@ -201,9 +207,10 @@ Result<PreparedStatement> prepare(Db& db, const StatementImportForm& form, bool 
 
     if (form.fileName.trimmed().isEmpty())
         return refused(QStringLiteral("Selecione o Nome do Arquivo!"));
-    const QDir base(form.programFolder);
-    req.filePath = folder.isEmpty() ? base.filePath(form.fileName)
-                                    : QDir(base.filePath(folder)).filePath(form.fileName);
+    // A file chosen elsewhere with "Procurar..." comes with its whole path.
+    req.filePath = QDir::isAbsolutePath(form.fileName)
+                       ? form.fileName
+                       : QDir(statementFolderPath(form.programFolder, folder)).filePath(form.fileName);
 
     if (!form.account.trimmed().isEmpty()) {
         auto code = accountCode(db, form.account);

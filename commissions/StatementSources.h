@@ -20,6 +20,8 @@ QString administratorStatementFolder(const QString& administrator);
 /// or with no sub-folder the "*.xlsx" files of the program folder itself. A missing folder
 /// lists nothing.
 QStringList statementFileNames(const QString& programFolder, const QString& subFolder);
+/// The folder statementFileNames() lists.
+QString statementFolderPath(const QString& programFolder, const QString& subFolder);
 
 /// The lists the import screen offers.
 Result<QStringList> insurerNames(Db& db);        ///< clientes.fantasia
@@ -39,7 +41,8 @@ struct StatementImportForm
     QString programFolder;
     QString insurer;       ///< "Seguradora"; empty for none
     QString administrator; ///< "Administradora"; empty for none
-    QString fileName;      ///< "Nome do Arquivo:", a name inside the source's folder
+    QString fileName;      ///< "Nome do Arquivo:", a name inside the source's folder, or the
+                           ///< absolute path of a file chosen anywhere
     QString paymentDate;   ///< "Data Crédito", dd/mm/yyyy
     QString account;       ///< "Conta Corrente Crédito" description; empty for none
     bool newLayout = true; ///< "Novo Layout" (HUMANA)

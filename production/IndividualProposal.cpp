@@ -4,6 +4,7 @@
 #include "core/DateValue.h"
 #include "core/InputHelpers.h"
 #include "production/IndividualReceivables.h"
+#include "production/PmeProposal.h"
 #include "production/ProposalCommon.h"
 #include "production/ReceivableLock.h"
 
@@ -63,8 +64,9 @@ Result<QStringList> names(Db& db, const QString& sql)
 
 QString statusText(const QString& status)
 {
-    // Status names begin with a two-digit code and a hyphen ("01-EM ANÁLISE").
-    return status.mid(3).left(50);
+    // Status names begin with a two-digit code and a hyphen ("01-EM ANÁLISE"); a name
+    // registered without one is stored whole.
+    return statusNameAfterCode(status).left(50);
 }
 
 /// Reads a percentage typed as "2.50" or "2,50".
@@ -420,6 +422,21 @@ Result<std::optional<QString>> nameOf(Db& db, const QString& sql, int code)
 }
 
 } // namespace
+
+QString firstStepsText(const ProposalLists& lists)
+{
+    QStringList steps;
+    if (lists.produtos.isEmpty())
+        steps << QStringLiteral("- um produto ativo, em Cadastro ▸ Produtos (a seguradora do "
+                                "produto vem de Cadastro ▸ Clientes/Seguradoras);");
+    if (lists.status.isEmpty())
+        steps << QStringLiteral("- os status das propostas, em Cadastro ▸ Status Propostas "
+                                "(o nome começa pelo código: 01-EM ANÁLISE).");
+    if (steps.isEmpty())
+        return {};
+    return QStringLiteral("Antes de gravar a primeira proposta, cadastre:\n") +
+           steps.join(QLatin1Char('\n'));
+}
 
 Result<ProposalLists> loadProposalLists(Db& db)
 {

@@ -34,6 +34,10 @@ struct ProposalLists
 };
 Result<ProposalLists> loadProposalLists(Db& db);
 
+/// What must be registered before a first proposal can be saved, and where; empty when the
+/// lists offer an active product and a status.
+QString firstStepsText(const ProposalLists& lists);
+
 /// The registries a drop-down name stands for.
 enum class ProposalName { Produto, StatusProp, Vendedor, Produtor, Supervisor, Seguradora, Administradora };
 

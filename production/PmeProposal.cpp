@@ -225,6 +225,14 @@ Result<PmeSaveOutcome> writePme(Db& db, const PmeForm& f, const ParsedPme& p,
         if (!code)
             return code.error();
         out.code = code->toInt();
+        // The insert procedure takes no first payment date: store the one typed after it.
+        if (p.pgto1a) {
+            const auto st =
+                db.exec(QStringLiteral("UPDATE seguros SET pgto1a = :d WHERE codigo = :c"),
+                        {{QStringLiteral("d"), *p.pgto1a}, {QStringLiteral("c"), out.code}});
+            if (!st)
+                return st.error();
+        }
         if (auto st = addStatusHistory(db, out.code, f.status, ctx, false); !st)
             return st.error();
     } else {

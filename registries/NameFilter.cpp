@@ -1,5 +1,7 @@
 #include "registries/NameFilter.h"
 
+#include "core/InputHelpers.h"
+
 namespace arvo {
 
 namespace {
@@ -20,14 +22,18 @@ bool isDiscardedNameCharacter(QChar c)
     return discarded().contains(c);
 }
 
-QString withoutDiscardedNameCharacters(const QString& text)
+QString nameFieldText(const QString& text)
 {
+    // Accented letters lose their accents first, so only what has no plain form is dropped.
+    QString plain = withoutAccents(text);
+    plain.replace(QChar(0x00F1), QLatin1Char('n')).replace(QChar(0x00D1), QLatin1Char('N'));
+    plain.replace(QChar(0x00FD), QLatin1Char('y')).replace(QChar(0x00DD), QLatin1Char('Y'));
     QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
+    out.reserve(plain.size());
+    for (QChar c : plain)
         if (!isDiscardedNameCharacter(c))
             out += c;
-    return out;
+    return out.toUpper();
 }
 
 } // namespace arvo

@@ -5,11 +5,13 @@
 
 namespace arvo {
 
-/// The name fields of clients and companies discard some typed characters: digits, the quotes,
-/// punctuation and accented letters, so names are stored plain. True when `c` is one of them.
+/// The name fields of clients and companies keep names plain: digits, the quotes and
+/// punctuation are discarded. True when `c` is one of them, or a sign or letter without a
+/// plain form.
 bool isDiscardedNameCharacter(QChar c);
 
-/// `text` without the characters the name fields discard.
-QString withoutDiscardedNameCharacters(const QString& text);
+/// What the name fields keep of `text`, in upper case: accented letters in their plain form
+/// ("Conceição" -> "CONCEICAO"), without the discarded characters.
+QString nameFieldText(const QString& text);
 
 } // namespace arvo

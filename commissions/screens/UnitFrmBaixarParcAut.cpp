@@ -18,6 +18,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -89,12 +91,22 @@ TFrmBaixarParcAut::TFrmBaixarParcAut(Db& db, const QString& currentUser,
       m_viewer([this](const report::Report& r) { r.preview(this); }), m_opener(&openWithDesktop)
 {
     setWindowTitle(QStringLiteral("Baixar Extrato de Comissões"));
-    resize(760, 430);
+    resize(760, 460);
 
     cbseguradora = nameCombo(QStringLiteral("cbseguradora"));
     cbadministradora = nameCombo(QStringLiteral("cbadministradora"));
     cb1 = new QComboBox;
     cb1->setObjectName(QStringLiteral("cb1"));
+    lbpasta = new QLabel;
+    lbpasta->setObjectName(QStringLiteral("lbpasta"));
+    lbpasta->setWordWrap(true);
+    btprocurar = button(QStringLiteral("btprocurar"), QStringLiteral("Procurar..."));
+    btprocurar->setToolTip(QStringLiteral("Escolher um extrato em qualquer pasta"));
+    m_chooser = [this](const QString& folder) {
+        return QFileDialog::getOpenFileName(
+            this, QStringLiteral("Escolha o extrato"), folder,
+            QStringLiteral("Planilhas (*.xlsx *.xls *.ods *.csv *.txt);;Todos os arquivos (*)"));
+    };
     mepagto = new QLineEdit;
     mepagto->setObjectName(QStringLiteral("mepagto"));
     mepagto->setInputMask(QString::fromLatin1(masks::kDate));
@@ -143,11 +155,15 @@ TFrmBaixarParcAut::TFrmBaixarParcAut(Db& db, const QString& currentUser,
     grid->addWidget(new QLabel(QStringLiteral("Administradora")), 0, 2);
     grid->addWidget(cbadministradora, 0, 3);
     grid->addWidget(new QLabel(QStringLiteral("Nome do Arquivo:")), 1, 0);
-    grid->addWidget(cb1, 1, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Data Crédito")), 2, 0);
-    grid->addWidget(mepagto, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Conta Corrente Crédito")), 2, 2);
-    grid->addWidget(cbconta, 2, 3);
+    auto* file = new QHBoxLayout;
+    file->addWidget(cb1, 1);
+    file->addWidget(btprocurar);
+    grid->addLayout(file, 1, 1, 1, 3);
+    grid->addWidget(lbpasta, 2, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Data Crédito")), 3, 0);
+    grid->addWidget(mepagto, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Conta Corrente Crédito")), 3, 2);
+    grid->addWidget(cbconta, 3, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
@@ -164,7 +180,7 @@ TFrmBaixarParcAut::TFrmBaixarParcAut(Db& db, const QString& currentUser,
     auto* options = new QHBoxLayout;
     options->addLayout(checks, 1);
     options->addWidget(organise);
-    grid->addLayout(options, 3, 0, 1, 4);
+    grid->addLayout(options, 4, 0, 1, 4);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -183,7 +199,8 @@ TFrmBaixarParcAut::TFrmBaixarParcAut(Db& db, const QString& currentUser,
 
     setTabOrder(cbseguradora, cbadministradora);
     setTabOrder(cbadministradora, cb1);
-    setTabOrder(cb1, mepagto);
+    setTabOrder(cb1, btprocurar);
+    setTabOrder(btprocurar, mepagto);
     setTabOrder(mepagto, cbconta);
     setTabOrder(cbconta, chAnalisar);
 
@@ -197,10 +214,10 @@ TFrmBaixarParcAut::TFrmBaixarParcAut(Db& db, const QString& currentUser,
     connect(btbaixar, &QPushButton::clicked, this, &TFrmBaixarParcAut::btbaixarClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TFrmBaixarParcAut::BitBtn2Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmBaixarParcAut::BitBtn1Click);
+    connect(btprocurar, &QPushButton::clicked, this, &TFrmBaixarParcAut::btprocurarClick);
 
     fillLists();
-    // With no insurer chosen, the files of the program folder itself.
-    fillFiles(statementFileNames(m_programFolder, {}));
+    fillProgramFolderFiles();
     FieldConventions::install(this);
 }
 
@@ -299,6 +316,39 @@ bool TFrmBaixarParcAut::known(const Result<std::optional<Code>>& code, QComboBox
 void TFrmBaixarParcAut::fillFolderFiles(const QString& folder)
 {
     fillFiles(folder.isEmpty() ? QStringList() : statementFileNames(m_programFolder, folder));
+    showFolder(folder.isEmpty() ? QString() : statementFolderPath(m_programFolder, folder));
+}
+
+// With no insurer chosen, the files of the program folder itself.
+void TFrmBaixarParcAut::fillProgramFolderFiles()
+{
+    fillFiles(statementFileNames(m_programFolder, {}));
+    showFolder(statementFolderPath(m_programFolder, {}));
+}
+
+// Says where the list comes from, so a file kept elsewhere is looked for with "Procurar...".
+void TFrmBaixarParcAut::showFolder(const QString& path)
+{
+    m_folder = path;
+    lbpasta->setText(path.isEmpty()
+                         ? QStringLiteral("Sem pasta de extratos para esta escolha: use Procurar...")
+                         : QStringLiteral("Arquivos da pasta: ") + QDir::toNativeSeparators(path));
+}
+
+void TFrmBaixarParcAut::setFileChooser(std::function<QString(const QString&)> chooser)
+{
+    m_chooser = std::move(chooser);
+}
+
+void TFrmBaixarParcAut::btprocurarClick()
+{
+    const QString file = m_chooser(m_folder.isEmpty() ? m_programFolder : m_folder);
+    if (file.isEmpty())
+        return;
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (cb1->findText(path) < 0)
+        cb1->addItem(path);
+    cb1->setCurrentIndex(cb1->findText(path));
 }
 
 void TFrmBaixarParcAut::cbseguradoraExit()
@@ -307,7 +357,7 @@ void TFrmBaixarParcAut::cbseguradoraExit()
         return;
     const QString name = cbseguradora->currentText().trimmed();
     if (name.isEmpty()) {
-        fillFiles(statementFileNames(m_programFolder, {}));
+        fillProgramFolderFiles();
         return;
     }
     if (known(insurerCode(m_db, name), cbseguradora, QStringLiteral("Seguradora não Cadastrada!")))

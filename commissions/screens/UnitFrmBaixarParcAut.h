@@ -49,6 +49,9 @@ public:
     void setExportOpener(std::function<arvo::Status(const QString&)> opener);
     /// The folder the exports are written to; programFolder/relatorios unless replaced.
     void setExportFolder(const QString& folder) { m_exportFolder = folder; }
+    /// How "Procurar..." asks for a statement file, starting in a folder; the file dialog
+    /// unless replaced (tests). An empty answer chooses nothing.
+    void setFileChooser(std::function<QString(const QString& folder)> chooser);
 
 public Q_SLOTS:
     void cbseguradoraExit();
@@ -58,6 +61,7 @@ public Q_SLOTS:
     void btbaixarClick();
     void BitBtn2Click();
     void BitBtn1Click();
+    void btprocurarClick();
 
 Q_SIGNALS:
     /// Every status text the panel shows, as it shows it.
@@ -71,6 +75,8 @@ private:
     void fillLists();
     void fillFiles(const QStringList& files);
     void fillFolderFiles(const QString& folder);
+    void fillProgramFolderFiles();
+    void showFolder(const QString& path);
     template <typename Code>
     bool known(const arvo::Result<std::optional<Code>>& code, QComboBox* box,
                const QString& warning, bool clearBox = false);
@@ -86,6 +92,8 @@ private:
     std::optional<arvo::StatementImportOutcome> m_lastImport;
     std::function<void(const arvo::report::Report&)> m_viewer;
     std::function<arvo::Status(const QString&)> m_opener;
+    std::function<QString(const QString&)> m_chooser;
+    QString m_folder; ///< the folder whose files cb1 lists; empty when none
     bool m_running = false;
     bool m_checking = false;
 
@@ -93,6 +101,8 @@ private:
     QComboBox* cbseguradora;
     QComboBox* cbadministradora;
     QComboBox* cb1;
+    QLabel* lbpasta;
+    QPushButton* btprocurar;
     QLineEdit* mepagto;
     QComboBox* cbconta;
     QCheckBox* chAnalisar;

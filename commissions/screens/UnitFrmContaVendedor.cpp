@@ -174,7 +174,8 @@ TFrmContaVendedor::TFrmContaVendedor(Db& db, const QString& currentUser, AppConf
 {
     setObjectName(QStringLiteral("FrmContaVendedor"));
     setWindowTitle(QStringLiteral("Conta Produtor"));
-    resize(1240, 800);
+    resize(1240, 700);
+    new DiscardGuard(this);
     m_inputAsker = [this](const QString& title, const QString& prompt,
                           const QString& initial) -> std::optional<QString> {
         bool ok = false;
@@ -399,6 +400,9 @@ void TFrmContaVendedor::buildForm()
     layout->addWidget(DBGrid1, 1);
     layout->addWidget(DBGrid2, 1);
     layout->addWidget(p_dados);
+    layout->addWidget(keyHintLine({QStringLiteral("F10 no Segurado: consultar segurado"),
+                                   QStringLiteral("F10 na grade: todos os lançamentos do Repasse"),
+                                   QStringLiteral("Botão direito na grade: excluir e alterar")}));
     layout->addLayout(buttons);
 
     fillGrid();
@@ -604,6 +608,7 @@ void TFrmContaVendedor::setAdding(bool adding)
                                                       BitBtn1, BitBtn2, BitBtn3, DBGrid1})
         w->setEnabled(!adding);
     btcancelar->setText(adding ? QStringLiteral("Cancelar") : QStringLiteral("Sair"));
+    DiscardGuard::setEditing(this, adding);
 }
 
 void TFrmContaVendedor::btnovoClick()
@@ -624,6 +629,8 @@ void TFrmContaVendedor::btcancelarClick()
         reject();
         return;
     }
+    if (!DiscardGuard::mayDiscard(this))
+        return;
     setAdding(false);
     clearEntry();
 }

@@ -1,5 +1,7 @@
 #include "core/screens/FieldExit.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -33,6 +35,8 @@ protected:
             return false;
         auto* field = qobject_cast<QWidget*>(parent());
         auto* w = qobject_cast<QWidget*>(watched);
+        if (m_type == QEvent::FocusOut && focusGoesToExit())
+            return false;
         if (m_type == QEvent::FocusOut && field && w) {
             // Moving between a combo and its own line edit is not leaving it.
             QWidget* now = field->window()->focusWidget();
@@ -54,6 +58,22 @@ private:
 };
 
 } // namespace
+
+void markExitButton(QAbstractButton* button)
+{
+    button->setProperty("arvoExitButton", true);
+}
+
+bool focusGoesToExit()
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(QApplication::focusWidget());
+    if (!button)
+        return false;
+    // Every screen's way out is captioned one of these, so new screens need no marking.
+    const QString text = QString(button->text()).remove(QLatin1Char('&'));
+    return button->property("arvoExitButton").toBool() || text == QLatin1String("Sair") ||
+           text == QLatin1String("Cancelar");
+}
 
 void onFieldExit(QWidget* field, std::function<void()> handler)
 {

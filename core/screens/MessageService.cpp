@@ -1,7 +1,12 @@
 #include "core/screens/MessageService.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace arvo {
 
@@ -43,12 +48,12 @@ void showError(const Error& error)
     messages().show(error.text(), QStringLiteral("Erro"), MsgIcon::Error, MsgButtons::Ok);
 }
 
-MsgAnswer MessageBoxService::show(const QString& text, const QString& caption, MsgIcon icon,
-                                  MsgButtons buttons)
+void prepareMessageBox(QMessageBox& box, const QString& text, const QString& caption,
+                       MsgIcon icon, MsgButtons buttons)
 {
-    QMessageBox box(QApplication::activeWindow());
     box.setText(text);
-    box.setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
+    const QString title = caption.isEmpty() ? programTitle() : caption;
+    box.setWindowTitle(title);
     switch (icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -70,6 +75,22 @@ MsgAnswer MessageBoxService::show(const QString& text, const QString& caption, M
         box.setDefaultButton(QMessageBox::No);
         break;
     }
+    // A title bar cuts a caption wider than its box: reserve the caption's width plus room for
+    // the window manager's buttons, within a 1366-pixel screen. Added last, since setting the
+    // icon and the buttons rebuilds the layout.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int wanted = std::min(QFontMetrics(titleFont).horizontalAdvance(title) + 160, 1200);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+MsgAnswer MessageBoxService::show(const QString& text, const QString& caption, MsgIcon icon,
+                                  MsgButtons buttons)
+{
+    QMessageBox box(QApplication::activeWindow());
+    prepareMessageBox(box, text, caption, icon, buttons);
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;

@@ -4,7 +4,15 @@
 
 #include <QString>
 
+class QMessageBox;
+
 namespace arvo {
+
+/// The program's name: the caption of a message shown without one.
+inline QString programTitle()
+{
+    return QStringLiteral("Velmor Arvo");
+}
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
 /// YesNoDefaultNo: Yes/No with No preselected (confirmations that should not pass by Enter).
@@ -31,6 +39,10 @@ void inform(const QString& text, const QString& caption = {}, MsgIcon icon = Msg
 bool ask(const QString& text, const QString& caption = QStringLiteral("Atenção"));
 /// A database or file error as the screens show it: caption "Erro", error icon.
 void showError(const Error& error);
+
+/// Fills `box` with the message: a box at least wide enough for its whole caption.
+void prepareMessageBox(QMessageBox& box, const QString& text, const QString& caption,
+                       MsgIcon icon, MsgButtons buttons);
 
 /// Message boxes, parented to the active window.
 class MessageBoxService : public MessageService

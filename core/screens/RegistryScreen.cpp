@@ -1,6 +1,7 @@
 #include "core/screens/RegistryScreen.h"
 
 #include "core/InputHelpers.h"
+#include "core/screens/FieldExit.h"
 #include "core/screens/MessageService.h"
 #include "core/screens/ScreenKit.h"
 #include "platform/report/Report.h"
@@ -105,7 +106,9 @@ RegistryScreen::RegistryScreen(Db& db, QString currentUser, RegistryDecl decl, Q
     m_sair->setObjectName(QStringLiteral("btsair"));
     m_sair->setAutoDefault(false);
     connect(m_sair, &QPushButton::clicked, this, &RegistryScreen::btsairClick);
+    markExitButton(m_sair);
     layout->addWidget(m_sair, 0, Qt::AlignRight);
+    m_guard = new DiscardGuard(this);
 
     FieldOptions keys;
     if (m_decl.dataKeys) {
@@ -243,6 +246,8 @@ void RegistryScreen::buildDataTab()
         m_navigation.append(b);
     }
     v->addLayout(buttons);
+    if (m_decl.dataKeys)
+        v->addWidget(keyHintLine({QStringLiteral("F12 gravar"), QStringLiteral("ESC sair")}));
     m_tabs->addTab(m_dataTab, QStringLiteral("Cadastro"));
 }
 
@@ -272,6 +277,7 @@ void RegistryScreen::setState(State state)
         b->setEnabled(browsing);
     m_gravar->setEnabled(!browsing);
     m_sair->setText(browsing ? QStringLiteral("Sair") : QStringLiteral("Cancelar"));
+    m_guard->setEditing(!browsing);
     emit stateChanged(state);
 }
 
@@ -502,6 +508,8 @@ void RegistryScreen::btsairClick()
         return;
     }
     // Abandons the edit and shows the current record again.
+    if (!m_guard->mayDiscard())
+        return;
     setState(State::Browse);
     showRow(m_current);
 }

@@ -165,6 +165,7 @@ private:
     QPushButton* m_relatorio = nullptr;
     QList<QPushButton*> m_navigation;
     QPushButton* m_sair = nullptr;
+    DiscardGuard* m_guard = nullptr;
 };
 
 } // namespace arvo

@@ -1,6 +1,7 @@
 #include "core/screens/ScreenKit.h"
 
 #include "core/InputHelpers.h"
+#include "core/screens/FieldExit.h"
 #include "core/screens/MessageService.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -144,7 +146,8 @@ bool FieldConventions::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key->key() == Qt::Key_Escape && m_options.escapeCloses) {
-            m_form->reject();
+            if (auto* guard = DiscardGuard::of(m_form); !guard || guard->mayDiscard())
+                m_form->reject();
             return true;
         }
         if (key->key() == Qt::Key_F12 && m_options.f12Button) {
@@ -160,9 +163,33 @@ bool FieldConventions::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+QLabel* keyHintLine(const QStringList& hints)
+{
+    auto* line = new QLabel(hints.join(QStringLiteral("     ")));
+    line->setObjectName(QStringLiteral("lbteclas"));
+    QPalette p = line->palette();
+    p.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
+    line->setPalette(p);
+    return line;
+}
+
 void makeNumeric(QLineEdit* field)
 {
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void rewriteTyping(QLineEdit* field, std::function<QString(const QString&)> rewrite)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field,
+                     [field, rewrite = std::move(rewrite)](const QString& text) {
+                         const int pos = field->cursorPosition();
+                         const QString before = rewrite(text.left(pos));
+                         const QString result = rewrite(text);
+                         if (result != text) {
+                             field->setText(result);
+                             field->setCursorPosition(int(before.size()));
+                         }
+                     });
 }
 
 void keepTypedCase(QLineEdit* field, bool upper)
@@ -259,12 +286,101 @@ bool DateField::eventFilter(QObject* watched, QEvent* event)
         m_field->selectAll();
     } else if (event->type() == QEvent::FocusOut && !m_checking) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Switching windows or opening a menu is not leaving the field.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        // Switching windows or opening a menu is not leaving the field, nor is going for the
+        // screen's way out.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            !focusGoesToExit()) {
             m_checking = true;
             check();
             m_checking = false;
         }
+    }
+    return false;
+}
+
+DiscardGuard::DiscardGuard(QDialog* form) : QObject(form), m_form(form)
+{
+    form->installEventFilter(this);
+}
+
+DiscardGuard* DiscardGuard::of(QWidget* form)
+{
+    return form ? form->findChild<DiscardGuard*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void DiscardGuard::setEditing(bool editing)
+{
+    if (editing == m_editing)
+        return;
+    m_editing = editing;
+    m_changed = false;
+    if (editing)
+        watchFields();
+}
+
+void DiscardGuard::setEditing(QWidget* form, bool editing)
+{
+    if (DiscardGuard* guard = of(form))
+        guard->setEditing(editing);
+}
+
+bool DiscardGuard::mayDiscard(QWidget* form)
+{
+    DiscardGuard* guard = of(form);
+    return !guard || guard->mayDiscard();
+}
+
+void DiscardGuard::watchFields()
+{
+    // Fields may be created after the guard: each is hooked once, the first time it counts.
+    for (QWidget* w : m_form->findChildren<QWidget*>()) {
+        if (w->property("arvoDiscardWatch").toBool())
+            continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            connect(edit, &QLineEdit::textEdited, this, &DiscardGuard::markChanged);
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            connect(combo, &QComboBox::activated, this, &DiscardGuard::markChanged);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isCheckable()) {
+            connect(button, &QAbstractButton::clicked, this, &DiscardGuard::markChanged);
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+            connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
+                if (memo->hasFocus())
+                    markChanged();
+            });
+        } else {
+            continue;
+        }
+        w->setProperty("arvoDiscardWatch", true);
+    }
+}
+
+void DiscardGuard::markChanged()
+{
+    if (m_editing)
+        m_changed = true;
+}
+
+bool DiscardGuard::mayDiscard()
+{
+    if (!m_editing || !m_changed)
+        return true;
+    if (messages().show(discardQuestion(), QStringLiteral("Atenção"), MsgIcon::Question,
+                        MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
+        return false;
+    m_changed = false;
+    return true;
+}
+
+bool DiscardGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_form)
+        return false;
+    // ESC reaches the form when no field took it; the close box sends a close event.
+    const bool escape = event->type() == QEvent::KeyPress &&
+                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    if ((escape || event->type() == QEvent::Close) && !mayDiscard()) {
+        event->ignore();
+        return true;
     }
     return false;
 }

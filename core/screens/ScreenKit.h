@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -20,10 +21,15 @@
 
 class QAbstractButton;
 class QDialog;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
 namespace arvo {
+
+/// The largest a screen may be: a 1366x768 display less a window manager's title bar, borders
+/// and a task bar. Screens that need more scroll.
+inline constexpr QSize kLargestScreen{1366 - 16, 768 - 48};
 
 /// Background of the entry field that has the focus.
 inline const QColor kFocusColour(0xFF, 0xFF, 0x80);
@@ -64,11 +70,59 @@ private:
     FieldOptions m_options;
 };
 
+/// The question asked before typed data is thrown away.
+inline QString discardQuestion()
+{
+    return QStringLiteral("Descartar as alterações?");
+}
+
+/// Keeps a half-typed record from being lost by one key. A screen opts in by creating the guard
+/// and calling setEditing() as it enters and leaves its new and change states; while editing,
+/// typing in any of its fields marks the record changed, and ESC, the close box and the
+/// screen's own abandoning buttons (through mayDiscard()) ask discardQuestion() first.
+class DiscardGuard : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DiscardGuard(QDialog* form);
+    /// The guard of `form`, or nullptr when the form has none.
+    static DiscardGuard* of(QWidget* form);
+
+    /// Entering (true) or leaving the new or change states; each entry starts without changes.
+    void setEditing(bool editing);
+    /// setEditing() and mayDiscard() on the guard of `form`; a form without one has nothing
+    /// to ask.
+    static void setEditing(QWidget* form, bool editing);
+    static bool mayDiscard(QWidget* form);
+    bool isEditing() const { return m_editing; }
+    bool hasChanges() const { return m_editing && m_changed; }
+    /// Marks the record changed by something other than typing (a picker, a grid).
+    void markChanged();
+    /// True when nothing typed would be lost, or the user answered Yes to discardQuestion().
+    bool mayDiscard();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watchFields();
+    QDialog* m_form;
+    bool m_editing = false;
+    bool m_changed = false;
+};
+
+/// A line naming a screen's keys where the user sees them ("F10 consultar", "F12 gravar").
+QLabel* keyHintLine(const QStringList& hints);
+
 /// Moves the focus from `from` to the next (or previous) enabled field in tab order.
 void focusNextField(QWidget* from, bool backwards = false);
 
 /// Right-aligns a numeric field.
 void makeNumeric(QLineEdit* field);
+
+/// Rewrites the field's text through `rewrite` as it is typed or pasted, keeping the caret
+/// after what was typed.
+void rewriteTyping(QLineEdit* field, std::function<QString(const QString&)> rewrite);
 
 /// Rewrites what is typed into the field in upper (or lower) case, keeping the caret.
 void keepTypedCase(QLineEdit* field, bool upper = true);

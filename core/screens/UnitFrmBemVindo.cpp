@@ -5,10 +5,13 @@
 
 #include <QCloseEvent>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QValidator>
 
 namespace {
@@ -30,8 +33,9 @@ const QString kCaption = QStringLiteral("Atenção");
 } // namespace
 
 TFrmBemVindo::TFrmBemVindo(arvo::Db& db, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    // Window managers keep their own title-bar buttons on any framed window, so the dialog
+    // draws its fixed border and caption itself.
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_db(db)
 {
     setObjectName(QStringLiteral("FrmBemVindo"));
@@ -54,12 +58,38 @@ TFrmBemVindo::TFrmBemVindo(arvo::Db& db, QWidget* parent)
         field->installEventFilter(this);
     }
 
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("USUÁRIO"), this), 0, 0);
-    layout->addWidget(m_edusuario, 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("SENHA"), this), 1, 0);
-    layout->addWidget(m_edsenha, 1, 1);
+    auto* border = new QFrame(this);
+    border->setObjectName(QStringLiteral("pnborda"));
+    border->setFrameStyle(QFrame::Box | QFrame::Plain);
+    auto* caption = new QLabel(windowTitle(), border);
+    caption->setObjectName(QStringLiteral("lbtitulo"));
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setAutoFillBackground(true);
+    caption->setMinimumHeight(24);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    QPalette band = caption->palette();
+    band.setColor(QPalette::Window, band.color(QPalette::Highlight));
+    band.setColor(QPalette::WindowText, band.color(QPalette::HighlightedText));
+    caption->setPalette(band);
+    auto* fields = new QGridLayout;
+    fields->setContentsMargins(12, 10, 12, 12);
+    fields->setHorizontalSpacing(10);
+    fields->addWidget(new QLabel(QStringLiteral("USUÁRIO"), border), 0, 0);
+    fields->addWidget(m_edusuario, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("SENHA"), border), 1, 0);
+    fields->addWidget(m_edsenha, 1, 1);
+    auto* inside = new QVBoxLayout(border);
+    inside->setContentsMargins(1, 1, 1, 1);
+    inside->setSpacing(0);
+    inside->addWidget(caption);
+    inside->addLayout(fields);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(border);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_edusuario->setMinimumWidth(160);
     setTabOrder(m_edusuario, m_edsenha);
     m_edusuario->setFocus();
 }
@@ -159,6 +189,14 @@ void TFrmBemVindo::reject()
     // Only ESC in a field or both fields left empty end the dialog (and the program).
     if (m_mayClose)
         QDialog::reject();
+}
+
+void TFrmBemVindo::showEvent(QShowEvent* event)
+{
+    // Centred on the desktop, not on the main window behind it (which may not be laid out yet).
+    if (const QScreen* desk = screen())
+        move(desk->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
 }
 
 void TFrmBemVindo::closeEvent(QCloseEvent* event)

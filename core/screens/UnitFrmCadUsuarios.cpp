@@ -58,6 +58,7 @@ TFrmCadUsuarios::TFrmCadUsuarios(Db& db, const QString& currentUser, QWidget* pa
 {
     setWindowTitle(QStringLiteral("Cadastro de Usuários"));
     resize(760, 620);
+    new DiscardGuard(this);
 
     auto* nameGroup = new QGroupBox(QStringLiteral("Nome do Usuário"));
     ednome = upperCaseField(QStringLiteral("ednome"), 30);
@@ -259,6 +260,7 @@ void TFrmCadUsuarios::setState(State state)
     btgravar->setEnabled(!browsing);
     DBGrid1->setEnabled(browsing);
     btcancelar->setText(browsing ? QStringLiteral("Sair") : QStringLiteral("Cancelar"));
+    DiscardGuard::of(this)->setEditing(!browsing);
     if (browsing)
         for (QLabel* l : m_legend)
             l->setEnabled(true);
@@ -440,6 +442,8 @@ void TFrmCadUsuarios::btcancelarClick()
         reject();
         return;
     }
+    if (!DiscardGuard::of(this)->mayDiscard())
+        return;
     setState(State::Browse);
     showUser(m_current);
 }

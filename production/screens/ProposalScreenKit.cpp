@@ -236,6 +236,14 @@ void stopGauge(QWidget* screen, QProgressBar* gauge, QLabel* status)
     status->clear();
 }
 
+void tellFirstSteps(QWidget* screen, const ProposalLists& lists)
+{
+    const QString text = firstStepsText(lists);
+    if (text.isEmpty())
+        return;
+    QTimer::singleShot(0, screen, [text] { inform(text, kAttention, MsgIcon::Information); });
+}
+
 void layOutScreen(QDialog* screen, QTabWidget* tabs, const QList<QPair<QWidget*, QString>>& pages,
                   int width, int height, QPushButton* gravar)
 {
@@ -244,6 +252,7 @@ void layOutScreen(QDialog* screen, QTabWidget* tabs, const QList<QPair<QWidget*,
     auto* layout = new QVBoxLayout(screen);
     layout->addWidget(tabs);
     screen->resize(width, height);
+    new DiscardGuard(screen);
 
     FieldOptions options;
     options.upArrowGoesBack = true;

@@ -106,6 +106,10 @@ void showRefusalMessage(const ProposalRefusal& r, const QString& missingCaption,
 /// Refills each drop-down with its list, leaving no name chosen.
 void fillCombos(const QList<QPair<QComboBox*, QStringList>>& fill);
 
+/// Once `screen` is on view, tells what must be registered before a first proposal (when
+/// anything is missing from `lists`).
+void tellFirstSteps(QWidget* screen, const ProposalLists& lists);
+
 /// Lists the consultation's proposals, each row keeping its code; `byStatus` draws each row in
 /// its status colour.
 void showProposals(QStandardItemModel* model, QTableView* grid, const Rows& rows, bool byStatus);

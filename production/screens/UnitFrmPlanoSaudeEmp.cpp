@@ -3,6 +3,7 @@
 #include "core/DateValue.h"
 #include "core/InputHelpers.h"
 #include "core/Parameters.h"
+#include "core/screens/FieldExit.h"
 #include "core/screens/MessageService.h"
 #include "core/screens/ScreenKit.h"
 #include "production/screens/ProposalScreenKit.h"
@@ -151,6 +152,10 @@ TFrmPlanoSaudeEmp::TFrmPlanoSaudeEmp(Db& db, QString currentUser, PlanoSaudeEmpH
                   {m_dependantTab, QStringLiteral("Dependente")},
                   {m_historyTab, QStringLiteral("Histórico")}},
                  1100, 700, m_btgravar);
+    layout()->addWidget(keyHintLine({QStringLiteral("F12 gravar"), QStringLiteral("ESC sair"),
+                                     QStringLiteral("F10 consultar (Profissão)"),
+                                     QStringLiteral("Consulta: F5 atualizar contas a receber"),
+                                     QStringLiteral("Titulares: F12 conjugar terceiro")}));
 
     fillLists();
     clearCompanyFields();
@@ -574,6 +579,7 @@ void TFrmPlanoSaudeEmp::fillLists()
         {m_cbsupervisor, lists->supervisores},       {m_cbprodutor, lists->produtores},
         {m_cbseguradora, lists->seguradoras},        {m_cbestadoS, lists->estados},
         {m_cbestado, lists->estados}});
+    tellFirstSteps(this, *lists);
 }
 
 // ---- states -------------------------------------------------------------------------------
@@ -587,6 +593,7 @@ void TFrmPlanoSaudeEmp::setMode(Mode mode)
     m_btgravar->setEnabled(!browsing);
     m_panel->setEnabled(!browsing);
     m_btsair->setText(browsing ? QStringLiteral("Sair") : QStringLiteral("Cancelar"));
+    trackEditing();
     if (browsing)
         applyPermission();
 }
@@ -612,6 +619,7 @@ void TFrmPlanoSaudeEmp::setHolderMode(Mode mode)
     m_btgravarP->setEnabled(!browsing);
     m_panelP->setEnabled(!browsing);
     m_btsairP->setText(browsing ? QStringLiteral("Sair") : QStringLiteral("Cancelar"));
+    trackEditing();
 }
 
 void TFrmPlanoSaudeEmp::setDependantMode(Mode mode)
@@ -623,6 +631,13 @@ void TFrmPlanoSaudeEmp::setDependantMode(Mode mode)
     m_btgravarT->setEnabled(!browsing);
     m_panelT->setEnabled(!browsing);
     m_btsairT->setText(browsing ? QStringLiteral("Sair") : QStringLiteral("Cancelar"));
+    trackEditing();
+}
+
+void TFrmPlanoSaudeEmp::trackEditing()
+{
+    DiscardGuard::setEditing(this, m_mode != Mode::Browse || m_holderMode != Mode::Browse ||
+                                       m_depMode != Mode::Browse);
 }
 
 void TFrmPlanoSaudeEmp::clearCompanyFields()
@@ -749,6 +764,8 @@ void TFrmPlanoSaudeEmp::btsairClick()
         reject();
         return;
     }
+    if (!DiscardGuard::mayDiscard(this))
+        return;
     const int code = m_code;
     setMode(Mode::Browse);
     clearCompanyFields();
@@ -1151,6 +1168,8 @@ void TFrmPlanoSaudeEmp::btsairPClick()
         reject();
         return;
     }
+    if (!DiscardGuard::mayDiscard(this))
+        return;
     setHolderMode(Mode::Browse);
 }
 
@@ -1297,6 +1316,8 @@ void TFrmPlanoSaudeEmp::btsairTClick()
         reject();
         return;
     }
+    if (!DiscardGuard::mayDiscard(this))
+        return;
     setDependantMode(Mode::Browse);
 }
 
@@ -1508,8 +1529,10 @@ bool TFrmPlanoSaudeEmp::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::FocusOut && !m_inExit) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // A message box, a popup or another window taking the focus is not leaving the field.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        // A message box, a popup or another window taking the focus is not leaving the field,
+        // nor is going for Sair/Cancelar.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+            focusGoesToExit())
             return false;
         m_inExit = true;
         if (watched == m_mecgc) {

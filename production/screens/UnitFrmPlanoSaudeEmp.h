@@ -102,6 +102,7 @@ private:
     void setHolderMode(Mode mode);
     void setDependantMode(Mode mode);
     void applyPermission();
+    void trackEditing();
     void clearCompanyFields();
     void clearHolderFields();
     void clearDependantFields();

@@ -2,6 +2,7 @@
 
 #include "core/DateValue.h"
 #include "core/InputHelpers.h"
+#include "core/screens/FieldExit.h"
 #include "core/screens/MessageService.h"
 #include "core/screens/ScreenKit.h"
 #include "production/screens/ProposalScreenKit.h"
@@ -60,6 +61,10 @@ TFrmPlanoSaudeInd::TFrmPlanoSaudeInd(Db& db, QString currentUser, PlanoSaudeIndH
                   {m_historyTab, QStringLiteral("Histórico")},
                   {m_consultTab, QStringLiteral("Consulta")}},
                  1060, 680, m_btgravar);
+    layout()->addWidget(keyHintLine({QStringLiteral("F12 gravar"), QStringLiteral("ESC sair"),
+                                     QStringLiteral("F10 consultar (Profissão, Entidade)"),
+                                     QStringLiteral("Consulta: F3 alterar a linha, "
+                                                    "F5 atualizar contas a receber")}));
 
     fillLists();
     clearProposalFields(false);
@@ -365,6 +370,7 @@ void TFrmPlanoSaudeInd::fillLists()
         {m_cbstatus, lists->status},                 {m_cbvendedor, lists->vendedores},
         {m_cbsupervisor, lists->supervisores},       {m_cbprodutor, lists->produtores},
         {m_cbseguradora, lists->seguradoras},        {m_cbestado, lists->estados}});
+    tellFirstSteps(this, *lists);
 }
 
 // ---- states -------------------------------------------------------------------------------
@@ -378,6 +384,7 @@ void TFrmPlanoSaudeInd::setMode(Mode mode)
     m_btgravar->setEnabled(!browsing);
     m_panel->setEnabled(!browsing);
     m_btsair->setText(browsing ? QStringLiteral("Sair") : QStringLiteral("Cancelar"));
+    DiscardGuard::setEditing(this, !browsing || m_depMode != Mode::Browse);
 }
 
 void TFrmPlanoSaudeInd::setDependantMode(Mode mode)
@@ -389,6 +396,7 @@ void TFrmPlanoSaudeInd::setDependantMode(Mode mode)
     m_btgravarT->setEnabled(!browsing);
     m_panelT->setEnabled(!browsing);
     m_btsairT->setText(browsing ? QStringLiteral("Sair") : QStringLiteral("Cancelar"));
+    DiscardGuard::setEditing(this, !browsing || m_mode != Mode::Browse);
 }
 
 void TFrmPlanoSaudeInd::clearProposalFields(bool keepRepasseSupervisor)
@@ -479,6 +487,8 @@ void TFrmPlanoSaudeInd::btsairClick()
         reject();
         return;
     }
+    if (!DiscardGuard::mayDiscard(this))
+        return;
     setMode(Mode::Browse);
     clearProposalFields(false);
     m_code = 0;
@@ -866,6 +876,8 @@ void TFrmPlanoSaudeInd::btsairTClick()
         reject();
         return;
     }
+    if (!DiscardGuard::mayDiscard(this))
+        return;
     setDependantMode(Mode::Browse);
     clearDependantFields();
 }
@@ -1069,8 +1081,10 @@ bool TFrmPlanoSaudeInd::eventFilter(QObject* watched, QEvent* event)
         edcidadeSEnter();
     } else if (event->type() == QEvent::FocusOut && !m_inExit) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // A message box, a popup or another window taking the focus is not leaving the field.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        // A message box, a popup or another window taking the focus is not leaving the field,
+        // nor is going for Sair/Cancelar.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+            focusGoesToExit())
             return false;
         m_inExit = true;
         if (watched == m_mecpf)

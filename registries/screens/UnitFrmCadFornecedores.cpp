@@ -4,6 +4,7 @@
 #include "core/InputHelpers.h"
 #include "core/Login.h"
 #include "core/Parameters.h"
+#include "core/screens/FieldExit.h"
 #include "core/screens/MessageService.h"
 #include "core/screens/ScreenKit.h"
 #include "platform/report/Report.h"
@@ -156,10 +157,12 @@ TFrmCadFornecedores::TFrmCadFornecedores(Db& db, QString currentUser, QWidget* p
     : QDialog(parent), m_db(db), m_user(std::move(currentUser)), m_picker(picker)
 {
     setWindowTitle(QStringLiteral("Cadastro de Produtores/Vendedores"));
+    new DiscardGuard(this);
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(m_tabs);
+    layout->addWidget(keyHintLine({QStringLiteral("Consulta: F12 importar os corretores")}));
     m_tabs->addTab(m_searchTab = buildSearchTab(), QStringLiteral("Consulta"));
     m_tabs->addTab(m_generalTab = buildGeneralTab(), QStringLiteral("Dados Gerais"));
     m_tabs->addTab(m_employeeTab = buildEmployeeTab(), QStringLiteral("Dados Funcionário"));
@@ -738,6 +741,7 @@ void TFrmCadFornecedores::applyButtonRule()
     btCliente->setEnabled(true);
     btcancelar->setText(QStringLiteral("Sair"));
     btcancelarF->setText(QStringLiteral("Sair"));
+    DiscardGuard::of(this)->setEditing(false);
     const int level = QStringList{"1", "2", "3", "4", "5"}.indexOf(m_cadastro) + 1;
     btnovo->setEnabled(level >= 2);
     btalterar->setEnabled(level >= 3);
@@ -759,6 +763,7 @@ void TFrmCadFornecedores::setEditing(State state)
     btgravarF->setEnabled(true);
     btcancelar->setText(QStringLiteral("Cancelar"));
     btcancelarF->setText(QStringLiteral("Cancelar"));
+    DiscardGuard::of(this)->setEditing(true);
 }
 
 // --- Search ---------------------------------------------------------------------------------
@@ -884,7 +889,8 @@ bool TFrmCadFornecedores::eventFilter(QObject* watched, QEvent* event)
             return false;
         }
     }
-    if (event->type() == QEvent::FocusOut && !m_checking) {
+    // Going for Sair/Cancelar is not leaving a field: a refused value never blocks the way out.
+    if (event->type() == QEvent::FocusOut && !m_checking && !focusGoesToExit()) {
         if (watched == cbtipo)
             cbtipoExit();
         else if (watched == mecgc)
@@ -1107,6 +1113,8 @@ bool TFrmCadFornecedores::checkDocument(bool cnpj)
             if (found->has_value()) {
                 messages().show(QStringLiteral("Fornecedor já cadastrado!"), QString(),
                                 MsgIcon::None, MsgButtons::Ok);
+                // The rule ends this edit: there is nothing to ask.
+                DiscardGuard::setEditing(this, false);
                 btcancelarClick();
                 return false;
             }
@@ -1340,6 +1348,8 @@ void TFrmCadFornecedores::btcancelarClick()
         reject();
         return;
     }
+    if (!DiscardGuard::of(this)->mayDiscard())
+        return;
     applyButtonRule();
     if (m_current >= 0 && m_current < m_rows.size()) {
         showRow(m_current);

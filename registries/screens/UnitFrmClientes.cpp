@@ -6,6 +6,7 @@
 #include "core/screens/MessageService.h"
 #include "core/screens/ScreenKit.h"
 #include "registries/Clientes.h"
+#include "registries/NameFilter.h"
 #include "registries/screens/ClienteReport.h"
 
 #include <QComboBox>
@@ -32,28 +33,6 @@ const QString kCaption = QStringLiteral("Atenção");
 
 // Characters the name field refuses, so names are stored without digits, punctuation or
 // accents.
-const QString& forbiddenInName()
-{
-    static const QString chars = QStringLiteral(
-        "0123456789'\"<>!@#$%¨&*()_-+={}[]?;:,.|/"
-        "çÇ~^´`âÂàÀãÃéÉêÊèÈíÍîÎìÌæÆôòûùøØ£ƒáÁóúñÑªº¿®½¼ÓßÔÒõÕµþÚÛÙýÝ");
-    return chars;
-}
-
-// Rewrites a field's text through `filter` as it is typed or pasted, keeping the caret.
-void filterTyping(QLineEdit* edit, std::function<QString(const QString&)> filter)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, filter](const QString& text) {
-        const int pos = edit->cursorPosition();
-        const QString before = filter(text.left(pos));
-        const QString result = filter(text);
-        if (result != text) {
-            edit->setText(result);
-            edit->setCursorPosition(int(before.size()));
-        }
-    });
-}
-
 QString upper(const QString& text)
 {
     return text.toUpper();
@@ -71,14 +50,14 @@ QLineEdit* edit(const QString& name, int maxLength = 0)
 QLineEdit* upperEdit(const QString& name, int maxLength)
 {
     QLineEdit* e = edit(name, maxLength);
-    filterTyping(e, upper);
+    rewriteTyping(e, upper);
     return e;
 }
 
 QLineEdit* lowerEdit(const QString& name, int maxLength)
 {
     QLineEdit* e = edit(name, maxLength);
-    filterTyping(e, [](const QString& t) { return t.toLower(); });
+    rewriteTyping(e, [](const QString& t) { return t.toLower(); });
     return e;
 }
 
@@ -101,12 +80,14 @@ TFrmClientes::TFrmClientes(Db& db, const QString& currentUser, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Cadastro de Clientes/Seguradoras"));
     resize(900, 560);
+    new DiscardGuard(this);
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     buildSearchTab();
     buildDataTab();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
+    layout->addWidget(keyHintLine({QStringLiteral("F12 gravar"), QStringLiteral("ESC sair")}));
 
     FieldConventions::install(this, FieldOptions{true, true, btgravar});
     runSearch(SearchOption::Geral, {});
@@ -180,7 +161,7 @@ void TFrmClientes::buildDataTab()
 
     mecgc = edit(QStringLiteral("mecgc"));
     // Digits only while no mask is set; the mask is set on leaving the field.
-    filterTyping(mecgc, [this](const QString& t) {
+    rewriteTyping(mecgc, [this](const QString& t) {
         return mecgc->inputMask().isEmpty() ? digitsOnly(t) : t;
     });
     onFieldEnter(mecgc, [this]() {
@@ -203,13 +184,8 @@ void TFrmClientes::buildDataTab()
     EdCodigo->setFocusPolicy(Qt::NoFocus);
     makeNumeric(EdCodigo);
     ednome = edit(QStringLiteral("ednome"), 70);
-    filterTyping(ednome, [](const QString& t) {
-        QString out;
-        for (QChar c : t)
-            if (!forbiddenInName().contains(c))
-                out += c;
-        return out.toUpper();
-    });
+    // Accented letters typed in the name turn plain; digits and punctuation are dropped.
+    rewriteTyping(ednome, nameFieldText);
     EdContato = upperEdit(QStringLiteral("EdContato"), 30);
     EdFantasia = upperEdit(QStringLiteral("EdFantasia"), 50);
     EdEndereco = upperEdit(QStringLiteral("EdEndereco"), 70);
@@ -223,7 +199,7 @@ void TFrmClientes::buildDataTab()
     cbestado->setInsertPolicy(QComboBox::NoInsert);
     cbestado->addItems({QStringLiteral("MA"), QStringLiteral("PI"), QStringLiteral("CE")});
     cbestado->lineEdit()->setMaxLength(2);
-    filterTyping(cbestado->lineEdit(), upper);
+    rewriteTyping(cbestado->lineEdit(), upper);
     cbestado->setCurrentText(QString());
     mecep = maskedEdit(QStringLiteral("mecep"), masks::kCep);
     mefone1 = maskedEdit(QStringLiteral("mefone1"), masks::kPhone);
@@ -333,6 +309,7 @@ void TFrmClientes::setState(State state)
         b->setEnabled(browsing);
     btgravar->setEnabled(!browsing);
     btcancelar->setText(browsing ? QStringLiteral("Sair") : QStringLiteral("Cancelar"));
+    DiscardGuard::of(this)->setEditing(!browsing);
 }
 
 void TFrmClientes::runSearch(SearchOption option, const QString& text)
@@ -625,6 +602,8 @@ void TFrmClientes::btcancelarClick()
         reject();
         return;
     }
+    if (!DiscardGuard::of(this)->mayDiscard())
+        return;
     setState(State::Browse);
     showRow(m_current);
 }
@@ -691,6 +670,8 @@ void TFrmClientes::mecgcExit()
             if (*found) {
                 messages().show(QStringLiteral("Registro já cadastrado!"), QString(),
                                 MsgIcon::None, MsgButtons::Ok);
+                // The rule ends this edit: there is nothing to ask.
+                DiscardGuard::setEditing(this, false);
                 btcancelarClick();
                 return;
             }

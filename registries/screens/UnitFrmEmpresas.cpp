@@ -1,6 +1,7 @@
 #include "registries/screens/UnitFrmEmpresas.h"
 
 #include "core/InputHelpers.h"
+#include "core/screens/FieldExit.h"
 #include "core/screens/MessageService.h"
 #include "core/screens/ScreenKit.h"
 #include "registries/Companies.h"
@@ -108,8 +109,10 @@ TFrmEmpresas::TFrmEmpresas(Db& db, const QString& currentUser, QWidget* parent)
       mecgc(field(QStringLiteral("cnpj_cpf"))), ednome(field(QStringLiteral("nome"))),
       EdCidade(field(QStringLiteral("cidade")))
 {
-    for (QLineEdit* f : {mecgc, ednome, EdCidade})
+    for (QLineEdit* f : {mecgc, EdCidade})
         f->installEventFilter(this);
+    // Accented letters typed in the name turn plain; digits and punctuation are dropped.
+    rewriteTyping(ednome, nameFieldText);
     connect(this, &RegistryScreen::recordShown, this, &TFrmEmpresas::maskDocument);
     connect(this, &RegistryScreen::stateChanged, this, [this](State s) {
         if (s == State::New)
@@ -189,16 +192,11 @@ void TFrmEmpresas::EdCidadeExit()
 bool TFrmEmpresas::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
-    if (watched == ednome && type == QEvent::KeyPress) {
-        const QString typed = static_cast<QKeyEvent*>(event)->text();
-        for (QChar c : typed)
-            if (isDiscardedNameCharacter(c))
-                return true;
-    }
     if (type == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Switching windows or opening a menu is not leaving the field.
-        const bool leaving = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        const bool leaving = reason != Qt::ActiveWindowFocusReason &&
+                             reason != Qt::PopupFocusReason && !focusGoesToExit();
         if (leaving && watched == mecgc && !m_leaving) {
             m_leaving = true;
             mecgcExit();

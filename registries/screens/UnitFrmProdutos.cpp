@@ -27,6 +27,7 @@ TFrmProdutos::TFrmProdutos(Db& db, const QString& currentUser, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Cadastro de Produtos"));
     resize(640, 480);
+    new DiscardGuard(this);
     m_prompt = [](QWidget* p) -> std::optional<QString> {
         bool ok = false;
         const QString text = QInputDialog::getText(p, QStringLiteral("Digite a Comissão"),
@@ -118,6 +119,7 @@ void TFrmProdutos::setBrowsing(bool browsing)
         b->setEnabled(browsing);
     btgravar->setEnabled(!browsing);
     btsair->setText(browsing ? QStringLiteral("Sair") : QStringLiteral("Cancelar"));
+    DiscardGuard::of(this)->setEditing(!browsing);
 }
 
 void TFrmProdutos::clearFields()
@@ -260,6 +262,8 @@ void TFrmProdutos::btsairClick()
         reject();
         return;
     }
+    if (!DiscardGuard::of(this)->mayDiscard())
+        return;
     clearFields();
     setBrowsing(true);
 }

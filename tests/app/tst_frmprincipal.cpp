@@ -13,9 +13,11 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace arvo;
@@ -172,7 +174,7 @@ void outline(const QList<QAction*>& actions, int level, QStringList& out)
 {
     for (QAction* a : actions) {
         QString line = QString(level * 2, QLatin1Char(' ')) +
-                       (a->isSeparator() ? QStringLiteral("-") : a->text());
+                       (a->isSeparator() ? QStringLiteral("-") : a->text().remove(QLatin1Char('&')));
         if (!a->isVisible())
             line += QStringLiteral(" (hidden)");
         // Qt reports every hidden action as disabled too; the table says which are both.
@@ -224,11 +226,12 @@ private Q_SLOTS:
     void cleanup();
 
     void menuTree();
+    void everyVisibleEntryHasItsOwnAltKey();
     void everyScreenCommandIsListed();
     void openRule_data();
     void openRule();
     void deletedUserIsDenied();
-    void entriesWithoutScreenDoNothing();
+    void entriesWithoutScreenSaySo();
     void movimentacaoRereadsUsers();
     void firstShowingLogsIn();
     void escAtLoginEndsProgram();
@@ -277,6 +280,27 @@ void TestFrmPrincipal::cleanup()
         return;
     m_dm.reset();
     m_test.reset();
+}
+
+void TestFrmPrincipal::everyVisibleEntryHasItsOwnAltKey()
+{
+    test::MessageRecorder recorder;
+    TFrmPrincipal window(*m_dm, {});
+    std::function<void(const QList<QAction*>&)> check = [&check](const QList<QAction*>& actions) {
+        QSet<QChar> keys;
+        for (QAction* a : actions) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const qsizetype at = a->text().indexOf(QLatin1Char('&'));
+            QVERIFY2(at >= 0 && at + 1 < a->text().size(), qPrintable(a->text()));
+            const QChar key = a->text().at(at + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(a->text()));
+            keys.insert(key);
+            if (a->menu())
+                check(a->menu()->actions());
+        }
+    };
+    check(window.menuBar()->actions());
 }
 
 bool TestFrmPrincipal::sharesDatabase()
@@ -472,17 +496,20 @@ void TestFrmPrincipal::deletedUserIsDenied()
                           QStringLiteral("Acesso não Permitido")}));
 }
 
-void TestFrmPrincipal::entriesWithoutScreenDoNothing()
+void TestFrmPrincipal::entriesWithoutScreenSaySo()
 {
     clearScreens(); // no screen built yet
     test::MessageRecorder recorder;
     TFrmPrincipal window(*m_dm, {});
     window.applyLogin(QStringLiteral("MARIA"), QStringLiteral("1"));
+    // Entries without a command stay silent, as designed.
     window.actionFor(QStringLiteral("Ferramentas ▸ Agenda"))->trigger();
-    window.actionFor(QStringLiteral("Ferramentas ▸ Auditoria"))->trigger();
-    window.actionFor(QStringLiteral("Cadastro ▸ Administradoras"))->trigger();
     window.runCommand(QStringLiteral("Movimentação ▸ Baixar Extrato de Comissões - Amil"));
     QVERIFY(recorder.shown().isEmpty());
+    // An entry whose screen is not built yet says so, the same everywhere.
+    window.actionFor(QStringLiteral("Ferramentas ▸ Auditoria"))->trigger();
+    window.actionFor(QStringLiteral("Cadastro ▸ Administradoras"))->trigger();
+    QCOMPARE(recorder.texts(), QStringList(2, screenNotBuiltText()));
     QCOMPARE(g_opened, QList<Opened>());
     QCOMPARE(window.findChildren<QDialog*>().size(), 0);
 
@@ -679,7 +706,7 @@ void TestFrmPrincipal::screenshot()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QMenu* financeiro = nullptr;
     for (QAction* a : window.menuBar()->actions()) {
-        if (a->text() == QLatin1String("Financeiro"))
+        if (a->text().remove(QLatin1Char('&')) == QLatin1String("Financeiro"))
             financeiro = a->menu();
     }
     QVERIFY(financeiro);

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void duplicateProposalRefusedAtGravar();
     void twoSeatsSavingTheSameProposalStoreItOnce();
     void changeRenumbersLedgerAndReceivablesAndAddsStatusOnce();
+    void statusNamedWithoutItsCodeIsStoredWhole();
+    void firstStepsNameWhatIsMissingAndWhere();
     void effectiveDateSetLaterCreatesReceivables();
     void deleteKeepsHistoryAndReceivables();
     void searchBindsTheTypedText_data();
@@ -427,6 +429,45 @@ void TestIndividualProposal::changeRenumbersLedgerAndReceivablesAndAddsStatusOnc
     QCOMPARE(history->size(), qsizetype(2));
     QCOMPARE(history->last().historico, QStringLiteral("IMPLANTADA"));
     QCOMPARE(scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM rastro WHERE rotina = 'ADESÃO' AND operacao = 'A'")), 2);
+}
+
+void TestIndividualProposal::statusNamedWithoutItsCodeIsStoredWhole()
+{
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    addRegistries(db);
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO statusprop (nome, ativo) VALUES ('EM ANÁLISE', 'S')")));
+    ProposalForm f = form();
+    f.status = QStringLiteral("EM ANÁLISE");
+    auto saved = saveIndividualProposal(db, f, context());
+    SAVED(saved);
+    // Saved again with the same status, the history keeps its one row.
+    f.insert = false;
+    f.code = saved->code;
+    auto again = saveIndividualProposal(db, f, context());
+    SAVED(again);
+    auto history = listHistory(db, saved->code);
+    QCOMPARE(history->size(), qsizetype(1));
+    QCOMPARE(history->first().historico, QStringLiteral("EM ANÁLISE"));
+}
+
+void TestIndividualProposal::firstStepsNameWhatIsMissingAndWhere()
+{
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    auto empty = loadProposalLists(db);
+    QVERIFY(empty);
+    const QString both = firstStepsText(*empty);
+    QVERIFY(both.contains(QStringLiteral("Cadastro ▸ Produtos")));
+    QVERIFY(both.contains(QStringLiteral("Cadastro ▸ Status Propostas")));
+    // An inactive product does not count.
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO produtos (nome, ativo) VALUES ('VELHO', 'N')")));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO statusprop (nome, ativo) VALUES ('01-NOVA', 'S')")));
+    auto statusOnly = loadProposalLists(db);
+    QVERIFY(firstStepsText(*statusOnly).contains(QStringLiteral("Cadastro ▸ Produtos")));
+    QVERIFY(!firstStepsText(*statusOnly).contains(QStringLiteral("Status Propostas")));
+    addRegistries(db);
+    QCOMPARE(firstStepsText(*loadProposalLists(db)), QString());
 }
 
 void TestIndividualProposal::effectiveDateSetLaterCreatesReceivables()

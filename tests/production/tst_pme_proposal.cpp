@@ -159,6 +159,7 @@ class TestPmeProposal : public QObject
 
 private Q_SLOTS:
     void insertStoresCompanyProposalHistoryAuditAndNoReceivables();
+    void firstPaymentDateTypedInANewProposalIsKept();
     void changeWithEffectiveDateWritesTheEnginesReceivablesOnce();
     void cancelledStatusOnSaveWritesNoReceivables();
     void receivablesStoppingKeepTheProposalAndNameTheInsurer();
@@ -244,6 +245,26 @@ void TestPmeProposal::insertStoresCompanyProposalHistoryAuditAndNoReceivables()
     SAVED(again);
     QVERIFY(!again->companyCreated);
     QCOMPARE(again->company, out->company);
+}
+
+void TestPmeProposal::firstPaymentDateTypedInANewProposalIsKept()
+{
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    addRegistries(db);
+    PmeForm f = form();
+    f.pgto1a = QStringLiteral("15/01/2024");
+    auto out = savePmeProposal(db, f, context(), QString());
+    SAVED(out);
+    auto loaded = loadPme(db, out->code);
+    QVERIFY(loaded && loaded->has_value());
+    QCOMPARE((**loaded).form.pgto1a, QStringLiteral("15/01/2024"));
+    // Left empty, it stays empty.
+    auto other = savePmeProposal(db, form(QStringLiteral("PME-78")), context(), QString());
+    SAVED(other);
+    auto empty = loadPme(db, other->code);
+    QVERIFY(empty && empty->has_value());
+    QCOMPARE((**empty).form.pgto1a, QString());
 }
 
 void TestPmeProposal::changeWithEffectiveDateWritesTheEnginesReceivablesOnce()

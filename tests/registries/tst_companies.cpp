@@ -21,6 +21,7 @@ using namespace arvo;
 using arvo::test::MessageRecorder;
 using arvo::test::button;
 using arvo::test::edit;
+using arvo::test::typeText;
 
 namespace {
 
@@ -66,7 +67,7 @@ private Q_SLOTS:
     void requiredFields();
     void leavingTheDocument_data();
     void leavingTheDocument();
-    void nameFieldDiscardsCharacters();
+    void nameFieldKeepsLettersPlain();
 };
 
 void TestCompanies::mainPath()
@@ -265,10 +266,10 @@ void TestCompanies::leavingTheDocument()
         QTRY_COMPARE(QApplication::focusWidget(), mecgc);
 }
 
-void TestCompanies::nameFieldDiscardsCharacters()
+void TestCompanies::nameFieldKeepsLettersPlain()
 {
-    QCOMPARE(withoutDiscardedNameCharacters(QStringLiteral("D'ÁVILA & FILHOS 2, LTDA.")),
-             QStringLiteral("DVILA  FILHOS  LTDA"));
+    QCOMPARE(nameFieldText(QStringLiteral("D'Ávila & Muñoz 2, Ltda.")),
+             QStringLiteral("DAVILA  MUNOZ  LTDA"));
     ARVO_TEST_DB(t);
     TFrmEmpresas s(t.db(), QStringLiteral("ANA"));
     s.show();
@@ -278,6 +279,10 @@ void TestCompanies::nameFieldDiscardsCharacters()
     nome->setFocus();
     QTest::keyClicks(nome, "o'neil 2 ltda.");
     QCOMPARE(nome->text(), QStringLiteral("ONEIL  LTDA"));
+    // Accents typed are kept as plain letters, never deleted.
+    nome->clear();
+    typeText(nome, QStringLiteral("Saúde Conceição"));
+    QCOMPARE(nome->text(), QStringLiteral("SAUDE CONCEICAO"));
 }
 
 QTEST_MAIN(TestCompanies)

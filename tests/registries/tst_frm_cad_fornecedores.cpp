@@ -262,6 +262,23 @@ void TestFrmCadFornecedores::newRecordChecksDocumentsAndNickname()
     QCOMPARE(recorder.lastCaption(), QStringLiteral("CNPJ não Informado"));
     QCOMPARE(screen.state(), TFrmCadFornecedores::State::Browse);
 
+    // With a name typed, that No asks before the record goes, and a second No keeps it.
+    button(screen, "btnovo")->click();
+    cbtipo->setCurrentText("JURÍDICA");
+    auto* nome = child(screen, "ednome");
+    nome->setFocus();
+    QTest::keyClicks(nome, "ACME");
+    recorder.clear();
+    recorder.answerNext(MsgAnswer::No);
+    recorder.answerNext(MsgAnswer::No);
+    screen.mecgcExit();
+    QCOMPARE(recorder.texts(), (QStringList{"Deseja prosseguir?", "Descartar as alterações?"}));
+    QCOMPARE(screen.state(), TFrmCadFornecedores::State::New);
+    QCOMPARE(nome->text(), QStringLiteral("ACME"));
+    button(screen, "btcancelar")->click();
+    QCOMPARE(recorder.texts().size(), 3);
+    QCOMPARE(screen.state(), TFrmCadFornecedores::State::Browse);
+
     // A function beginning with VEND asks for the nickname; another does not.
     button(screen, "btnovo")->click();
     recorder.clear();

@@ -133,6 +133,7 @@ class TestFrmBaixarParcAut : public QObject
 private Q_SLOTS:
     void init() { DateField::setToday(QDate(2024, 5, 15)); }
     void fieldsListsAndLeavingThem();
+    void procurarTakesAStatementFromAnyFolder();
     void importShowsProgressAndStaysResponsive();
     void dryRunWritesNothing();
     void importRefusedOrFailed_data();
@@ -207,6 +208,36 @@ void TestFrmBaixarParcAut::fieldsListsAndLeavingThem()
     QVERIFY(!baixar->isEnabled());
     child<QCheckBox>(screen, "chAnalisar")->setChecked(false);
     QVERIFY(baixar->isEnabled());
+}
+
+void TestFrmBaixarParcAut::procurarTakesAStatementFromAnyFolder()
+{
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    fixture(db);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath(QStringLiteral("extrato de maio.xlsx"));
+    writeStatement(file, layoutById(LayoutId::HumanaNew), {{QStringLiteral("P1")}});
+    MessageRecorder recorder;
+    TFrmBaixarParcAut screen(db, QStringLiteral("MARIA"), dir.path());
+    child<QComboBox>(screen, "cbseguradora")->setCurrentText(QStringLiteral("HUMANA"));
+    screen.cbseguradoraExit();
+    // The screen says which folder it lists, and the file dialog starts there.
+    const QString humana = QDir(dir.path()).absoluteFilePath(QStringLiteral("HUMANA"));
+    QCOMPARE(child<QLabel>(screen, "lbpasta")->text(),
+             QStringLiteral("Arquivos da pasta: ") + QDir::toNativeSeparators(humana));
+    QString askedIn;
+    screen.setFileChooser([&](const QString& folder) {
+        askedIn = folder;
+        return file;
+    });
+    child<QPushButton>(screen, "btprocurar")->click();
+    QCOMPARE(askedIn, humana);
+    QCOMPARE(child<QComboBox>(screen, "cb1")->currentText(), file);
+    child<QPushButton>(screen, "btbaixar")->click();
+    QCOMPARE(recorder.texts(), QStringList{"Importação Finalizada!!!"});
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM conta_produtor WHERE credito = 100")), 1);
 }
 
 void TestFrmBaixarParcAut::importShowsProgressAndStaysResponsive()

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 using namespace arvo;
@@ -132,8 +134,14 @@ void TestFrmBemVindo::closeRequestRefusedUntilLoggedIn()
     QCOMPARE(dialog.edsenha()->echoMode(), QLineEdit::Password);
     QCOMPARE(dialog.edusuario()->toolTip(), QStringLiteral("Pressione ESC para sair"));
     QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
+    // No window manager frame, so no title-bar buttons: the dialog draws its own caption.
+    QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lbtitulo"))->text(),
+             QStringLiteral("Bem Vindo"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QPoint off = dialog.geometry().center() - dialog.screen()->availableGeometry().center();
+    QVERIFY2(off.manhattanLength() <= 2, "centred on the desktop");
     QVERIFY(!dialog.close());
     QVERIFY(dialog.isVisible());
     typeScript(QStringLiteral("maria⏎abc⏎"));

@@ -49,6 +49,8 @@ class TestRegistryScreen : public QObject
 private Q_SLOTS:
     void browseNewSaveBrowse();
     void changeAndCancel();
+    void typedRecordIsNotLostByOneKey_data();
+    void typedRecordIsNotLostByOneKey();
     void deleteAsksFirst();
     void deleteWithoutRecord();
     void pickerReturnsTheKey();
@@ -129,6 +131,58 @@ void TestRegistryScreen::changeAndCancel()
     QCOMPARE(names.value()[1]["nome"].toString(), QStringLiteral("SUDESTE"));
     QCOMPARE(auditRows(t.db()), QStringList{"REGIÃO A SUDESTE ANA"});
     QCOMPARE(recorder.texts(), QStringList());
+}
+
+void TestRegistryScreen::typedRecordIsNotLostByOneKey_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Cancelar") << "Cancelar";
+    QTest::newRow("ESC") << "ESC";
+    QTest::newRow("close box") << "close";
+}
+
+void TestRegistryScreen::typedRecordIsNotLostByOneKey()
+{
+    QFETCH(QString, way);
+    ARVO_TEST_DB(t);
+    MessageRecorder recorder;
+    RegistryScreen screen(t.db(), QStringLiteral("ANA"), regionDecl());
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    auto* nome = screen.field("nome");
+    auto leave = [&] {
+        if (way == QLatin1String("Cancelar"))
+            button(screen, "btsair")->click();
+        else if (way == QLatin1String("ESC"))
+            QTest::keyClick(nome, Qt::Key_Escape);
+        else
+            screen.close();
+    };
+    button(screen, "btnovo")->click();
+    QTest::keyClicks(nome, "NORTE");
+    // No keeps the record as typed.
+    recorder.answerNext(MsgAnswer::No);
+    leave();
+    QCOMPARE(recorder.texts(), QStringList{"Descartar as alterações?"});
+    QCOMPARE(recorder.lastCaption(), QStringLiteral("Atenção"));
+    QCOMPARE(recorder.shown().last().buttons, MsgButtons::YesNoDefaultNo);
+    QVERIFY(screen.isVisible());
+    QCOMPARE(screen.state(), RegistryScreen::State::New);
+    QCOMPARE(nome->text(), QStringLiteral("NORTE"));
+    // Yes lets it go.
+    leave();
+    QCOMPARE(recorder.texts().size(), 2);
+    QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from regiao"))->toInt(), 0);
+    if (way != QLatin1String("Cancelar")) {
+        QVERIFY(!screen.isVisible());
+        return;
+    }
+    QCOMPARE(screen.state(), RegistryScreen::State::Browse);
+    // Nothing typed, nothing to ask.
+    button(screen, "btnovo")->click();
+    leave();
+    QCOMPARE(recorder.texts().size(), 2);
+    QCOMPARE(screen.state(), RegistryScreen::State::Browse);
 }
 
 void TestRegistryScreen::deleteAsksFirst()

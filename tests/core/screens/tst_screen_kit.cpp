@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -24,11 +25,12 @@ struct PeriodForm
     QLineEdit* other = new QLineEdit(&form);
     QPushButton* save = new QPushButton(QStringLiteral("Gravar"), &form);
     QTableView* grid = new QTableView(&form);
+    QPushButton* cancel = new QPushButton(QStringLiteral("Cancelar"), &form);
 
     PeriodForm()
     {
         auto* l = new QVBoxLayout(&form);
-        for (QWidget* w : std::initializer_list<QWidget*>{start, end, amount, other, save, grid})
+        for (QWidget* w : std::initializer_list<QWidget*>{start, end, amount, other, save, grid, cancel})
             l->addWidget(w);
         new DateField(start, true);
         new DateField(end, true, start);
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void dateFields_data();
     void dateFields();
     void enteringFilledDateKeepsIt();
+    void theWayOutIsNeverBlockedByAField();
+    void messageBoxIsWideEnoughForItsCaption();
     void moneyFieldReformats();
     void ctrlDeleteDoesNothingInGrids();
     void f10WritesThePickedKey();
@@ -141,6 +145,45 @@ void TestScreenKit::enteringFilledDateKeepsIt()
     f.end->setText(QStringLiteral("20/03/2024"));
     f.leaveTo(f.end);
     QCOMPARE(f.end->text(), QStringLiteral("20/03/2024"));
+}
+
+void TestScreenKit::theWayOutIsNeverBlockedByAField()
+{
+    MessageRecorder recorder;
+    PeriodForm f;
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    int cancelled = 0;
+    connect(f.cancel, &QPushButton::clicked, this, [&] { ++cancelled; });
+    for (int press = 0; press < 2; ++press) {
+        f.end->setFocus();
+        f.end->setText(QStringLiteral("31/02/2024"));
+        QTest::mouseClick(f.cancel, Qt::LeftButton);
+    }
+    QCOMPARE(cancelled, 2);
+    QCOMPARE(recorder.texts(), QStringList());
+    // Any other button is leaving the field.
+    f.end->setFocus();
+    f.leaveTo(f.save);
+    QCOMPARE(recorder.texts(), QStringList{"Data Inválida!"});
+}
+
+void TestScreenKit::messageBoxIsWideEnoughForItsCaption()
+{
+    const QString caption = QStringLiteral("CPF não Informado - o documento do produtor ficou vazio");
+    QMessageBox box;
+    prepareMessageBox(box, QStringLiteral("Deseja prosseguir?"), caption, MsgIcon::Question,
+                      MsgButtons::YesNo);
+    box.show();
+    QApplication::processEvents();
+    QFont bold = box.font();
+    bold.setBold(true);
+    QCOMPARE(box.windowTitle(), caption);
+    QVERIFY(box.width() >= QFontMetrics(bold).horizontalAdvance(caption) + 100);
+    // A notice without a caption carries the program's name, never an empty title.
+    QMessageBox notice;
+    prepareMessageBox(notice, QStringLiteral("Gravação efetuada"), QString(), MsgIcon::None,
+                      MsgButtons::Ok);
+    QCOMPARE(notice.windowTitle(), QStringLiteral("Velmor Arvo"));
 }
 
 void TestScreenKit::moneyFieldReformats()

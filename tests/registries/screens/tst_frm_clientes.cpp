@@ -112,9 +112,9 @@ void TestFrmClientes::mainPath()
     // Digits only, then the CPF mask once the field is left.
     QCOMPARE(mecgc->displayText(), QStringLiteral("123.456.789-01"));
     nome->setFocus();
-    // Digits, punctuation and accented letters never reach the name.
-    typeText(nome, QStringLiteral("maria1 É-silva"));
-    QCOMPARE(nome->text(), QStringLiteral("MARIA SILVA"));
+    // Accented letters turn plain; digits and punctuation never reach the name.
+    typeText(nome, QStringLiteral("conceição1 saúde-silva"));
+    QCOMPARE(nome->text(), QStringLiteral("CONCEICAO SAUDESILVA"));
     nome->setText(QStringLiteral("MARIA SILVA"));
     edit(screen, "EdFantasia")->setText(QStringLiteral("CASA D'ÁVILA"));
     edit(screen, "EdEndereco")->setText(QStringLiteral("RUA A"));
