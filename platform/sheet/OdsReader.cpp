@@ -1,7 +1,8 @@
-// OpenDocument spreadsheets: content.xml streamed with QXmlStreamReader; the active sheet from
+// OpenDocument spreadsheets: content.xml read with our XmlScanner; the active sheet from
 // settings.xml; hidden sheets told by their table style.
 
 #include "platform/sheet/SheetReaders.h"
+#include "platform/sheet/XmlScanner.h"
 #include "platform/sheet/ZipPackage.h"
 
 #include <QLocale>
@@ -24,30 +25,30 @@ QStringView attribute(const QXmlStreamReader& xml, QStringView localName)
     return {};
 }
 
-/// The text of a <text:p>: spans and links flattened, <text:s> as blanks, tabs and line breaks.
-QString paragraphText(QXmlStreamReader& xml)
+/// The text of a <text:p>: spans and links flattened, <text:s> as blanks, tabs and line breaks;
+/// notes left out.
+QString paragraphText(XmlScanner& xml)
 {
     QString text;
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::Characters: text += xml.text(); break;
-        case QXmlStreamReader::StartElement:
-            ++depth;
-            if (xml.name() == u"s") {
-                const int n = attribute(xml, u"c").toInt();
-                text += QString(std::max(1, n), u' ');
-            } else if (xml.name() == u"tab") {
+    for (int depth = 1; depth > 0;) {
+        switch (xml.next()) {
+        case XmlScanner::Token::Text: text += xml.text(); break;
+        case XmlScanner::Token::Start:
+            if (xml.name() == "s") {
+                text += QString(std::max(1, xml.attribute("c").toInt()), u' ');
+            } else if (xml.name() == "tab") {
                 text += u'\t';
-            } else if (xml.name() == u"line-break") {
+            } else if (xml.name() == "line-break") {
                 text += u'\n';
-            } else if (xml.name() == u"annotation") {
-                xml.skipCurrentElement();
-                --depth;
+            } else if (xml.name() == "annotation") {
+                xml.skipElement();
+                break;
             }
+            ++depth;
             break;
-        case QXmlStreamReader::EndElement: --depth; break;
-        default: break;
+        case XmlScanner::Token::End: --depth; break;
+        case XmlScanner::Token::Done:
+        case XmlScanner::Token::Invalid: return text;
         }
     }
     return text;
@@ -92,8 +93,8 @@ Result<Sheet> readOds(const QString& path, const ZipPackage& zip)
 
     // Every table is walked for its name; the cells of the visible ones are kept until the
     // active one is known (the first visible one stands in when there is no active one).
-    QSet<QString> hiddenStyles;
-    QString styleName;
+    QSet<QByteArray> hiddenStyles;
+    QByteArray styleName;
     QStringList names;
     std::optional<Sheet> chosen;
     std::optional<Sheet> firstVisible;
@@ -102,13 +103,13 @@ Result<Sheet> readOds(const QString& path, const ZipPackage& zip)
     int row = 0;
     int column = 0;
     int rowRepeat = 1;
-    QXmlStreamReader xml(content);
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement) {
-            if (xml.name() == u"table-row") {
+    using Token = XmlScanner::Token;
+    XmlScanner xml(content);
+    for (auto token = xml.next(); token != Token::Done && token != Token::Invalid; token = xml.next()) {
+        if (token == Token::End) {
+            if (xml.name() == "table-row") {
                 row += rowRepeat;
-            } else if (xml.name() == u"table" && current) {
+            } else if (xml.name() == "table" && current) {
                 if (current->name() == active)
                     chosen = std::move(current);
                 else if (!firstVisible)
@@ -117,76 +118,73 @@ Result<Sheet> readOds(const QString& path, const ZipPackage& zip)
             }
             continue;
         }
-        if (token != QXmlStreamReader::StartElement)
+        if (token != Token::Start)
             continue;
-        const QStringView name = xml.name();
-        if (name == u"spreadsheet") {
+        const QByteArrayView name = xml.name();
+        if (name == "spreadsheet") {
             spreadsheet = true;
-        } else if (name == u"style") {
-            styleName = attribute(xml, u"name").toString();
-        } else if (name == u"table-properties") {
-            if (attribute(xml, u"display") == u"false")
+        } else if (name == "style") {
+            styleName = xml.attribute("name").toByteArray();
+        } else if (name == "table-properties") {
+            if (xml.attribute("display") == "false")
                 hiddenStyles.insert(styleName);
-        } else if (name == u"table") {
-            const QString tableName = attribute(xml, u"name").toString();
+        } else if (name == "table") {
+            const QString tableName = XmlScanner::decode(xml.attribute("name"));
             names << tableName;
-            const bool hidden = hiddenStyles.contains(attribute(xml, u"style-name").toString());
-            if (hidden || chosen || (firstVisible && !active.isEmpty() && tableName != active) ||
-                (firstVisible && active.isEmpty())) {
-                xml.skipCurrentElement();
+            const bool hidden = hiddenStyles.contains(xml.attribute("style-name").toByteArray());
+            if (hidden || chosen || (firstVisible && (active.isEmpty() || tableName != active))) {
+                xml.skipElement();
                 continue;
             }
             current.emplace();
             current->setName(tableName);
             row = 1;
-        } else if (name == u"table-row" && current) {
-            rowRepeat = std::max(1, attribute(xml, u"number-rows-repeated").toInt());
+        } else if (name == "table-row" && current) {
+            rowRepeat = std::max(1, xml.attribute("number-rows-repeated").toInt());
             column = 1;
-        } else if ((name == u"table-cell" || name == u"covered-table-cell") && current) {
-            const int repeat = std::max(1, attribute(xml, u"number-columns-repeated").toInt());
-            const QStringView type = attribute(xml, u"value-type");
+        } else if ((name == "table-cell" || name == "covered-table-cell") && current) {
+            const int repeat = std::max(1, xml.attribute("number-columns-repeated").toInt());
+            const QByteArrayView type = xml.attribute("value-type");
             Sheet::Cell cell;
             bool ok = true;
-            if (type == u"float" || type == u"percentage" || type == u"currency") {
+            if (type == "float" || type == "percentage" || type == "currency") {
                 cell.kind = Sheet::Kind::Number;
-                cell.number = QLocale::c().toDouble(attribute(xml, u"value"), &ok);
-            } else if (type == u"date") {
+                cell.number = QLocale::c().toDouble(QString::fromLatin1(xml.attribute("value")), &ok);
+            } else if (type == "date") {
                 cell.kind = Sheet::Kind::Date;
-                cell.number = serialFromIsoText(attribute(xml, u"date-value").toString(), &ok);
-            } else if (type == u"boolean") {
+                cell.number = serialFromIsoText(QString::fromLatin1(xml.attribute("date-value")), &ok);
+            } else if (type == "boolean") {
                 cell.kind = Sheet::Kind::Number;
-                cell.number = attribute(xml, u"boolean-value") == u"true" ? 1 : 0;
-            } else if (type == u"time") {
+                cell.number = xml.attribute("boolean-value") == "true" ? 1 : 0;
+            } else if (type == "time") {
                 cell.kind = Sheet::Kind::Text;
-                cell.text = attribute(xml, u"time-value").toString();
+                cell.text = QString::fromLatin1(xml.attribute("time-value"));
             } else if (!type.isEmpty()) {
                 cell.kind = Sheet::Kind::Text;
-                cell.text = attribute(xml, u"string-value").toString();
+                cell.text = XmlScanner::decode(xml.attribute("string-value"));
             }
             if (!ok)
-                return damaged(path, QStringLiteral("content.xml, linha %1: valor ilegível")
-                                         .arg(xml.lineNumber()));
+                return damaged(path, QStringLiteral("content.xml, byte %1: valor ilegível").arg(xml.offset()));
             // The shown paragraphs hold a text cell's value.
             QStringList paragraphs;
-            while (!xml.atEnd()) {
-                const auto t = xml.readNext();
-                if (t == QXmlStreamReader::EndElement &&
-                    (xml.name() == u"table-cell" || xml.name() == u"covered-table-cell"))
+            for (int depth = 1; depth > 0;) {
+                const Token t = xml.next();
+                if (t == Token::Done || t == Token::Invalid)
                     break;
-                if (t != QXmlStreamReader::StartElement)
-                    continue;
-                if (xml.name() == u"p")
+                if (t == Token::End)
+                    --depth;
+                else if (t == Token::Start && xml.name() == "p")
                     paragraphs << paragraphText(xml);
-                else
-                    xml.skipCurrentElement();
+                else if (t == Token::Start)
+                    xml.skipElement();
             }
             if (cell.kind == Sheet::Kind::Text && cell.text.isEmpty())
                 cell.text = paragraphs.join(u'\n');
             if (cell.kind != Sheet::Kind::Empty) {
                 if (repeat > kMaxRepeatedContent || rowRepeat > kMaxRepeatedContent)
-                    return damaged(path, QStringLiteral("content.xml, linha %1: repetição de %2 "
+                    return damaged(path, QStringLiteral("content.xml, byte %1: repetição de %2 "
                                                         "células com conteúdo")
-                                             .arg(xml.lineNumber())
+                                             .arg(xml.offset())
                                              .arg(qint64(repeat) * rowRepeat));
                 for (int r = 0; r < rowRepeat; ++r) {
                     for (int c = 0; c < repeat; ++c)
@@ -196,10 +194,8 @@ Result<Sheet> readOds(const QString& path, const ZipPackage& zip)
             column += repeat;
         }
     }
-    if (xml.hasError())
-        return damaged(path, QStringLiteral("content.xml, linha %1: %2")
-                                 .arg(xml.lineNumber())
-                                 .arg(xml.errorString()));
+    if (xml.failed())
+        return damaged(path, QStringLiteral("content.xml: %1").arg(xml.errorString()));
     if (!spreadsheet)
         return notASpreadsheet(path, QStringLiteral("documento OpenDocument sem planilha"));
     if (!chosen)

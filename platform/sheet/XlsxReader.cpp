@@ -1,6 +1,8 @@
-// .xlsx: the package read with libzip, its parts streamed with QXmlStreamReader.
+// .xlsx: the package read with libzip; its small parts read with QXmlStreamReader, the sheet data
+// and the shared strings with our faster XmlScanner.
 
 #include "platform/sheet/SheetReaders.h"
+#include "platform/sheet/XmlScanner.h"
 #include "platform/sheet/ZipPackage.h"
 
 #include <QHash>
@@ -63,13 +65,14 @@ private:
     /// The part's bytes; an Error when it is missing (and `required`) or damaged.
     std::optional<Error> load(const QString& name, QByteArray* out, bool required);
     std::optional<Error> xmlError(const QXmlStreamReader& xml, const QString& part) const;
+    std::optional<Error> scanError(const XmlScanner& xml, const QString& part) const;
     Result<QHash<QString, Relationship>> relationships(const QString& sourcePart);
     std::optional<Error> readSharedStrings(const QString& part);
     std::optional<Error> readStyles(const QString& part);
     std::optional<Error> readWorksheet(const QString& part, Sheet& sheet);
     /// The text of an <si> or <is>: its <t>, and the <t> of its rich-text runs, without the
     /// phonetic runs (<rPh>).
-    QString richText(QXmlStreamReader& xml);
+    QString richText(XmlScanner& xml);
 
     QString m_path;
     const ZipPackage& m_zip;
@@ -125,23 +128,38 @@ Result<QHash<QString, Relationship>> Reader::relationships(const QString& source
     return rels;
 }
 
-QString Reader::richText(QXmlStreamReader& xml)
+std::optional<Error> Reader::scanError(const XmlScanner& xml, const QString& part) const
 {
-    const QString end = xml.name().toString();
+    if (!xml.failed())
+        return std::nullopt;
+    return damaged(m_path, QStringLiteral("%1: %2").arg(part, xml.errorString()));
+}
+
+QString Reader::richText(XmlScanner& xml)
+{
     QString text;
+    int depth = 1;
     int phonetic = 0;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == u"rPh")
+    while (depth > 0) {
+        switch (xml.next()) {
+        case XmlScanner::Token::Start:
+            if (xml.name() == "rPh") {
                 ++phonetic;
-            else if (xml.name() == u"t" && phonetic == 0)
-                text += xml.readElementText();
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (xml.name() == u"rPh")
+                ++depth;
+            } else if (xml.name() == "t" && phonetic == 0) {
+                text += xml.elementText();
+            } else {
+                ++depth;
+            }
+            break;
+        case XmlScanner::Token::End:
+            --depth;
+            if (xml.name() == "rPh")
                 --phonetic;
-            else if (xml.name() == end)
-                break;
+            break;
+        case XmlScanner::Token::Text: break;
+        case XmlScanner::Token::Done:
+        case XmlScanner::Token::Invalid: return text;
         }
     }
     return text;
@@ -152,20 +170,22 @@ std::optional<Error> Reader::readSharedStrings(const QString& part)
     QByteArray bytes;
     if (auto e = load(part, &bytes, true))
         return e;
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+    XmlScanner xml(bytes);
+    for (auto token = xml.next(); token != XmlScanner::Token::Done; token = xml.next()) {
+        if (token == XmlScanner::Token::Invalid)
+            break;
+        if (token != XmlScanner::Token::Start)
             continue;
-        if (xml.name() == u"sst") {
+        if (xml.name() == "sst") {
             bool ok = false;
-            const qint64 count = attribute(xml, u"uniqueCount").toLongLong(&ok);
+            const qint64 count = xml.attribute("uniqueCount").toLongLong(&ok);
             if (ok && count > 0 && count < 10'000'000)
                 m_strings.reserve(size_t(count));
-        } else if (xml.name() == u"si") {
+        } else if (xml.name() == "si") {
             m_strings.push_back(richText(xml));
         }
     }
-    return xmlError(xml, part);
+    return scanError(xml, part);
 }
 
 std::optional<Error> Reader::readStyles(const QString& part)
@@ -196,15 +216,15 @@ std::optional<Error> Reader::readStyles(const QString& part)
 }
 
 /// "BC12" -> column 55, row 12; false when it is no cell reference.
-bool parseReference(QStringView ref, int* row, int* column)
+bool parseReference(QByteArrayView ref, int* row, int* column)
 {
     int c = 0;
     int r = 0;
     qsizetype i = 0;
-    for (; i < ref.size() && ref[i].isLetter(); ++i)
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-    for (; i < ref.size() && ref[i].isDigit(); ++i)
-        r = r * 10 + (ref[i].unicode() - '0');
+    for (; i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z')) && c <= 16384; ++i)
+        c = c * 26 + ((ref[i] & ~0x20) - 'A' + 1);
+    for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9' && r <= 1048576; ++i)
+        r = r * 10 + (ref[i] - '0');
     if (i != ref.size() || c <= 0 || r <= 0 || c > 16384 || r > 1048576)
         return false;
     *row = r;
@@ -217,118 +237,113 @@ std::optional<Error> Reader::readWorksheet(const QString& part, Sheet& sheet)
     QByteArray bytes;
     if (auto e = load(part, &bytes, true))
         return e;
-    QXmlStreamReader xml(bytes);
+    XmlScanner xml(bytes);
     int row = 0;
     int column = 0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+    using Token = XmlScanner::Token;
+    for (auto token = xml.next(); token != Token::Done; token = xml.next()) {
+        if (token == Token::Invalid)
+            break;
+        if (token != Token::Start)
             continue;
-        if (xml.name() == u"row") {
-            const int r = attribute(xml, u"r").toInt();
+        if (xml.name() == "row") {
+            const int r = xml.attribute("r").toInt();
             row = r > 0 ? r : row + 1;
             column = 0;
             continue;
         }
-        if (xml.name() != u"c")
+        if (xml.name() != "c")
             continue;
 
         // Writers may leave out the reference: the cell then follows the previous one.
-        QStringView type;
-        int style = 0;
-        bool referenced = false;
-        for (const QXmlStreamAttribute& a : xml.attributes()) {
-            if (a.name() == u"r")
-                referenced = parseReference(a.value(), &row, &column);
-            else if (a.name() == u"t")
-                type = a.value();
-            else if (a.name() == u"s")
-                style = a.value().toInt();
-        }
-        if (!referenced)
+        const QByteArrayView type = xml.attribute("t");
+        const int style = xml.attribute("s").toInt();
+        if (!parseReference(xml.attribute("r"), &row, &column))
             column += 1;
         if (row == 0)
             row = 1;
-        const QString typeText = type.toString();
 
-        QString value;
         bool hasValue = false;
         bool hasFormula = false;
         QString inlineText;
         bool hasInline = false;
-        while (!xml.atEnd()) {
-            const auto token = xml.readNext();
-            if (token == QXmlStreamReader::EndElement && xml.name() == u"c")
-                break;
-            if (token != QXmlStreamReader::StartElement)
+        QString valueText;
+        for (int depth = 1; depth > 0;) {
+            const Token t = xml.next();
+            if (t == Token::Done || t == Token::Invalid)
+                return scanError(xml, part).value_or(damaged(m_path, part + QStringLiteral(": fim inesperado")));
+            if (t == Token::End) {
+                --depth;
                 continue;
-            if (xml.name() == u"v") {
-                value = xml.readElementText();
+            }
+            if (t != Token::Start)
+                continue;
+            if (xml.name() == "v") {
+                valueText = xml.elementText();
                 // An empty <v/> is how some writers leave a formula's result out.
-                hasValue = !value.isEmpty() || typeText == QLatin1String("str");
-            } else if (xml.name() == u"f") {
+                hasValue = !valueText.isEmpty() || type == "str";
+            } else if (xml.name() == "f") {
                 hasFormula = true;
-                xml.skipCurrentElement();
-            } else if (xml.name() == u"is") {
+                xml.skipElement();
+            } else if (xml.name() == "is") {
                 inlineText = richText(xml);
                 hasInline = true;
             } else {
-                xml.skipCurrentElement();
+                xml.skipElement();
             }
         }
 
         Sheet::Cell cell;
-        if (typeText == QLatin1String("inlineStr")) {
+        if (type == "inlineStr") {
             if (!hasInline && !hasValue)
                 continue;
             cell.kind = Sheet::Kind::Text;
-            cell.text = hasInline ? inlineText : value;
+            cell.text = hasInline ? inlineText : valueText;
         } else if (!hasValue) {
             if (!hasFormula)
                 continue; // a formatted empty cell
             cell.kind = Sheet::Kind::Unreadable;
-        } else if (typeText == QLatin1String("s")) {
+        } else if (type == "s") {
             bool ok = false;
-            const qint64 index = value.toLongLong(&ok);
+            const qint64 index = valueText.toLongLong(&ok);
             if (!ok || index < 0 || index >= qint64(m_strings.size()))
                 return damaged(m_path, QStringLiteral("%1: a célula da linha %2, coluna %3 aponta "
                                                       "para o texto %4, que não existe")
                                            .arg(part)
                                            .arg(row)
                                            .arg(column)
-                                           .arg(value));
+                                           .arg(valueText.left(20)));
             cell.kind = Sheet::Kind::Text;
             cell.text = m_strings[size_t(index)];
-        } else if (typeText == QLatin1String("str") || typeText == QLatin1String("e")) {
+        } else if (type == "str" || type == "e") {
             cell.kind = Sheet::Kind::Text;
-            cell.text = value;
-        } else if (typeText == QLatin1String("d")) {
+            cell.text = valueText;
+        } else if (type == "d") {
             bool ok = false;
-            const double serial = serialFromIsoText(value, &ok);
+            const double serial = serialFromIsoText(valueText, &ok);
             cell.kind = ok ? Sheet::Kind::Date : Sheet::Kind::Text;
             cell.number = serial;
-            cell.text = value;
+            cell.text = valueText;
         } else {
             // "n", "b" or none: a number, a date when its style shows one.
             bool ok = false;
-            cell.number = QLocale::c().toDouble(value.trimmed(), &ok);
+            cell.number = QLocale::c().toDouble(valueText.trimmed(), &ok);
             if (!ok)
                 return damaged(m_path, QStringLiteral("%1: a célula da linha %2, coluna %3 tem o "
                                                       "número \"%4\"")
                                            .arg(part)
                                            .arg(row)
                                            .arg(column)
-                                           .arg(value.left(40)));
-            const bool isDate = typeText.isEmpty() || typeText == QLatin1String("n")
-                                    ? style >= 0 && size_t(style) < m_dateStyles.size() &&
-                                          m_dateStyles[size_t(style)]
-                                    : false;
+                                           .arg(valueText.left(40)));
+            const bool isDate = (type.isEmpty() || type == "n") && style >= 0 &&
+                                size_t(style) < m_dateStyles.size() && m_dateStyles[size_t(style)];
             cell.kind = isDate ? Sheet::Kind::Date : Sheet::Kind::Number;
             if (isDate && m_date1904)
                 cell.number += 1462;
         }
         sheet.set(row, column, std::move(cell));
     }
-    return xmlError(xml, part);
+    return scanError(xml, part);
 }
 
 Result<Sheet> Reader::read()
