@@ -1,6 +1,7 @@
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/TextValues.h"
 #include "platform/sheet/WorkbookWriter.h"
+#include "platform/sheet/XmlScanner.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void csvQuotesAndLeadingZeros();
     void brokenContainersAreDamaged_data();
     void brokenContainersAreDamaged();
+    void xmlScannerTextAndBrokenDocuments_data();
+    void xmlScannerTextAndBrokenDocuments();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -341,6 +344,42 @@ void TestSheet::brokenContainersAreDamaged()
     auto missing = readSheet(path(QStringLiteral("nowhere.xlsx")));
     QVERIFY(!missing);
     QVERIFY(missing.error().message.startsWith(QStringLiteral("Arquivo não encontrado")));
+}
+
+void TestSheet::xmlScannerTextAndBrokenDocuments_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("entities") << QByteArray("<a x=\"1\">A&amp;B &lt;C&gt; &#233;&#xE9; &quot;&apos;</a>")
+                              << "A&B <C> éé \"'" << true;
+    QTest::newRow("CDATA") << QByteArray("<a><![CDATA[x<y]]></a>") << "x<y" << true;
+    QTest::newRow("declaration and comment")
+        << QByteArray("<?xml version=\"1.0\"?><!-- nota --><a>t</a>") << "t" << true;
+    QTest::newRow("nested and self-closing") << QByteArray("<a><b/>x<c k='v'>y</c></a>") << "xy" << true;
+    QTest::newRow("prefixed names") << QByteArray("<n:a xmlns:n=\"u\"><n:b>z</n:b></n:a>") << "z" << true;
+    QTest::newRow("ends inside a tag") << QByteArray("<a>t<b") << "t" << false;
+    QTest::newRow("ends with an element open") << QByteArray("<a><b>t</b>") << "t" << false;
+    QTest::newRow("end without a start") << QByteArray("<a>t</a></b>") << "t" << false;
+    QTest::newRow("document type refused")
+        << QByteArray("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>") << "" << false;
+    QTest::newRow("attribute without quotes") << QByteArray("<a x=1>t</a>") << "" << false;
+}
+
+void TestSheet::xmlScannerTextAndBrokenDocuments()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    XmlScanner scanner(xml);
+    QString read;
+    for (auto t = scanner.next(); t != XmlScanner::Token::Done && t != XmlScanner::Token::Invalid;
+         t = scanner.next()) {
+        if (t == XmlScanner::Token::Start && scanner.name() == "a")
+            read = scanner.elementText();
+    }
+    QCOMPARE(read, text);
+    QCOMPARE(!scanner.failed(), valid);
 }
 
 QTEST_GUILESS_MAIN(TestSheet)
