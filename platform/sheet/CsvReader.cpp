@@ -42,26 +42,30 @@ QString decode(const QByteArray& data)
 }
 
 /// The separator of the header line: the most frequent of ";", tab and "," outside quotes
-/// (";" wins a tie, as Brazilian exports use it with "," decimals).
+/// (";" wins a tie, as Brazilian exports use it with "," decimals). Title lines above the
+/// header, which hold none of them, are passed over.
 QChar guessSeparator(QStringView text)
 {
     int semicolons = 0;
     int tabs = 0;
     int commas = 0;
     bool quoted = false;
+    int lines = 0;
     for (QChar c : text) {
-        if (c == u'"')
+        if (c == u'"') {
             quoted = !quoted;
-        else if (quoted)
+        } else if (quoted) {
             continue;
-        else if (c == u'\n' || c == u'\r')
-            break;
-        else if (c == u';')
+        } else if (c == u'\n') {
+            if (semicolons + tabs + commas > 0 || ++lines >= 20)
+                break;
+        } else if (c == u';') {
             ++semicolons;
-        else if (c == u'\t')
+        } else if (c == u'\t') {
             ++tabs;
-        else if (c == u',')
+        } else if (c == u',') {
             ++commas;
+        }
     }
     if (semicolons >= tabs && semicolons >= commas && semicolons > 0)
         return u';';

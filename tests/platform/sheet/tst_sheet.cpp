@@ -317,6 +317,17 @@ void TestSheet::csvQuotesAndLeadingZeros()
     QVERIFY(sheet->isEmpty(3, 2));
     QCOMPARE(sheet->number(3, 3), 1234.5);
     QCOMPARE(sheet->rowCount(), 3);
+
+    // A title line above the header does not hide the ";" separator.
+    QFile titled(path(QStringLiteral("titled.csv")));
+    QVERIFY(titled.open(QIODevice::WriteOnly));
+    titled.write("Extrato de comiss\xf5" "es - maio\r\nPROPOSTA;VALOR\r\n0001;1.234,56\r\n");
+    titled.close();
+    sheet = readSheet(titled.fileName());
+    QVERIFY(sheet);
+    QCOMPARE(sheet->text(1, 1), QStringLiteral("Extrato de comissões - maio"));
+    QCOMPARE(sheet->text(3, 1), QStringLiteral("0001"));
+    QCOMPARE(sheet->number(3, 2), 1234.56);
 }
 
 void TestSheet::brokenContainersAreDamaged_data()
