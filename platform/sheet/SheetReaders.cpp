@@ -25,6 +25,14 @@ Error passwordProtected(const QString& path, const QString& detail)
                  detail};
 }
 
+Error unsupportedFormat(const QString& path, const QString& format)
+{
+    return Error{QStringLiteral("O arquivo %1 está no %2, que não é lido: salve-o como .xlsx e "
+                                "importe de novo.")
+                     .arg(QFileInfo(path).fileName(), format),
+                 {}};
+}
+
 bool isDateFormat(int formatId, const QString& code)
 {
     if ((formatId >= 14 && formatId <= 22) || (formatId >= 27 && formatId <= 36) ||

@@ -17,6 +17,8 @@ namespace sheetio {
 Error damaged(const QString& path, const QString& detail);
 Error notASpreadsheet(const QString& path, const QString& detail);
 Error passwordProtected(const QString& path, const QString& detail);
+/// A workbook in a format that is not read; `format` completes "está no ...".
+Error unsupportedFormat(const QString& path, const QString& format);
 
 Result<Sheet> readXlsx(const QString& path, const ZipPackage& zip);
 Result<Sheet> readOds(const QString& path, const ZipPackage& zip);

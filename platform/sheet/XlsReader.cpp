@@ -341,11 +341,7 @@ Result<Sheet> Reader::read()
     if (!first || first->type != Bof || first->data.size() < 4)
         return damaged(m_path, QStringLiteral("o fluxo Workbook não começa por BOF"));
     if (qFromLittleEndian<quint16>(first->data.data()) != 0x0600)
-        return Error{QStringLiteral("O arquivo %1 está num formato antigo do Excel (anterior ao "
-                                    "Excel 97), que não é lido: salve-o como .xlsx e importe de "
-                                    "novo.")
-                         .arg(m_path.section(u'/', -1)),
-                     {}};
+        return unsupportedFormat(m_path, QStringLiteral("formato do Excel 95 ou anterior"));
 
     struct SheetEntry
     {

@@ -361,6 +361,8 @@ Result<Sheet> Reader::read()
         workbookPart = QStringLiteral("xl/workbook.xml");
     if (!m_zip.contains(workbookPart))
         return notASpreadsheet(m_path, QStringLiteral("o pacote não tem pasta de trabalho"));
+    if (workbookPart.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive))
+        return unsupportedFormat(m_path, QStringLiteral("formato binário do Excel (.xlsb)"));
 
     QByteArray bytes;
     if (auto e = load(workbookPart, &bytes, true))
