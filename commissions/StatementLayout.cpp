@@ -1,7 +1,8 @@
 #include "commissions/StatementLayout.h"
 
+#include "platform/sheet/TextValues.h"
+
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace arvo {
 
@@ -167,19 +168,38 @@ StatementLayout multiInsurerLayout()
 
 namespace {
 
-Error notInLayout(const QString& fileName, const StatementLayout& layout, int row, int column,
-                  const QString& what, const QString& text)
+/// " Outras planilhas da pasta: "A", "B"." when the workbook has sheets besides the one read.
+QString otherSheetsText(const Sheet& sheet)
 {
-    return Error{QStringLiteral("O arquivo %1 não está no layout %2: linha %3, coluna %4 deveria "
-                                "conter %5.")
-                     .arg(fileName, layout.auditName)
-                     .arg(row)
-                     .arg(column)
-                     .arg(what),
-                 QStringLiteral("conteúdo: \"%1\"").arg(text.left(40))};
+    const QStringList others = sheet.otherSheets();
+    if (others.isEmpty())
+        return {};
+    return QStringLiteral(" Outras planilhas da pasta: \"%1\".").arg(others.join(QStringLiteral("\", \"")));
 }
 
-/// An amount or installment cell; empty counts as 0, a text must look like a number.
+Error notInLayout(const Sheet& sheet, const QString& fileName, const StatementLayout& layout,
+                  int row, int column, const QString& what)
+{
+    if (sheet.kind(row, column) == Sheet::Kind::Unreadable)
+        return Error{QStringLiteral("O arquivo %1 não pôde ser lido: na planilha \"%2\", a célula da "
+                                    "linha %3, coluna %4 tem uma fórmula cujo resultado não foi "
+                                    "gravado no arquivo. Abra-o numa planilha eletrônica, salve-o "
+                                    "e importe de novo.")
+                         .arg(fileName, sheet.name())
+                         .arg(row)
+                         .arg(column),
+                     {}};
+    return Error{QStringLiteral("O arquivo %1 não está no layout %2: na planilha \"%3\", linha %4, "
+                                "coluna %5 deveria conter %6.")
+                         .arg(fileName, layout.auditName, sheet.name())
+                         .arg(row)
+                         .arg(column)
+                         .arg(what) +
+                     otherSheetsText(sheet),
+                 QStringLiteral("conteúdo: \"%1\"").arg(sheet.text(row, column).left(40))};
+}
+
+/// An amount or installment cell; empty counts as 0, a text must be an amount.
 std::optional<double> numberCell(const Sheet& sheet, int row, int column)
 {
     if (column <= 0)
@@ -190,17 +210,15 @@ std::optional<double> numberCell(const Sheet& sheet, int row, int column)
     case Sheet::Kind::Number:
         return sheet.number(row, column);
     case Sheet::Kind::Date:
+    case Sheet::Kind::Unreadable:
         return std::nullopt;
     case Sheet::Kind::Text:
         break;
     }
-    static const QRegularExpression numeric(QStringLiteral("^[-+]?[0-9.,]*[0-9][0-9.,]*$"));
     const QString t = sheet.text(row, column).trimmed();
     if (t.isEmpty())
         return 0.0;
-    if (!numeric.match(t).hasMatch())
-        return std::nullopt;
-    return sheet.number(row, column);
+    return amountFromText(t);
 }
 
 /// The line's date; an empty cell is no date, anything unreadable is an error (nullopt).
@@ -215,13 +233,18 @@ std::optional<std::optional<QDate>> dateCell(const Sheet& sheet, int row, int co
         const QString t = sheet.text(row, column).trimmed();
         if (t.isEmpty())
             return std::optional<QDate>();
-        const QString part = whole ? t : t.left(10);
-        for (const char* format : {"dd/MM/yyyy", "yyyy-MM-dd"}) {
-            const QDate d = QDate::fromString(part, QString::fromLatin1(format));
-            if (d.isValid())
-                return std::optional<QDate>(d);
+        if (whole) {
+            for (const char* format : {"dd/MM/yyyy", "yyyy-MM-dd", "yyyy/MM/dd"}) {
+                const QDate d = QDate::fromString(t, QString::fromLatin1(format));
+                if (d.isValid())
+                    return std::optional<QDate>(d);
+            }
+            return std::nullopt;
         }
-        return std::nullopt;
+        const auto d = dateFromText(t.left(10));
+        if (!d)
+            return std::nullopt;
+        return std::optional<QDate>(*d);
     }
     const auto d = sheet.date(row, column);
     if (!d)
@@ -267,7 +290,11 @@ Result<QList<StatementLine>> readStatement(const Sheet& sheet, const StatementLa
 {
     QList<StatementLine> lines;
     int row = layout.firstRow;
-    for (; !sheet.text(row, layout.keyColumn).isEmpty(); ++row) {
+    for (; !sheet.text(row, layout.keyColumn).isEmpty() ||
+           sheet.kind(row, layout.keyColumn) == Sheet::Kind::Unreadable;
+         ++row) {
+        if (sheet.kind(row, layout.keyColumn) == Sheet::Kind::Unreadable)
+            return notInLayout(sheet, fileName, layout, row, layout.keyColumn, QStringLiteral("a chave"));
         StatementLine line;
         line.sheetRow = row;
         bool skip = false;
@@ -277,29 +304,31 @@ Result<QList<StatementLine>> readStatement(const Sheet& sheet, const StatementLa
 
         const auto installment = numberCell(sheet, row, layout.installmentColumn);
         if (!installment)
-            return notInLayout(fileName, layout, row, layout.installmentColumn,
-                               QStringLiteral("o número da parcela"),
-                               sheet.text(row, layout.installmentColumn));
+            return notInLayout(sheet, fileName, layout, row, layout.installmentColumn,
+                               QStringLiteral("o número da parcela"));
         line.installment = int(qRound64(*installment));
         for (int c : layout.baseColumns) {
             const auto base = numberCell(sheet, row, c);
             if (!base)
-                return notInLayout(fileName, layout, row, c, QStringLiteral("o valor base"),
-                                   sheet.text(row, c));
+                return notInLayout(sheet, fileName, layout, row, c, QStringLiteral("o valor base"));
             line.base += *base;
         }
         const auto paid = numberCell(sheet, row, layout.paidColumn);
         if (!paid)
-            return notInLayout(fileName, layout, row, layout.paidColumn,
-                               QStringLiteral("o valor pago"), sheet.text(row, layout.paidColumn));
+            return notInLayout(sheet, fileName, layout, row, layout.paidColumn,
+                               QStringLiteral("o valor pago"));
         line.paid = *paid;
         const auto date = dateCell(sheet, row, layout.dateColumn, layout.wholeDateText);
         if (!date)
-            return notInLayout(fileName, layout, row, layout.dateColumn, QStringLiteral("uma data"),
-                               sheet.text(row, layout.dateColumn));
+            return notInLayout(sheet, fileName, layout, row, layout.dateColumn,
+                               QStringLiteral("uma data"));
         line.date = *date;
-        if (layout.nameColumn > 0)
+        if (layout.nameColumn > 0) {
+            if (sheet.kind(row, layout.nameColumn) == Sheet::Kind::Unreadable)
+                return notInLayout(sheet, fileName, layout, row, layout.nameColumn,
+                                   QStringLiteral("o nome"));
             line.name = sheet.text(row, layout.nameColumn).left(50);
+        }
         if (layout.id == LayoutId::Unihosp)
             line.obs = QStringLiteral("OK");
 
@@ -312,12 +341,20 @@ Result<QList<StatementLine>> readStatement(const Sheet& sheet, const StatementLa
         line.key = line.key.left(20);
         lines << line;
     }
+    // Tell a sheet with nothing in it from a statement whose first key cell is empty.
+    if (row == layout.firstRow && !sheet.hasCells())
+        return Error{QStringLiteral("O arquivo %1 não tem linhas no layout %2: nenhuma célula foi "
+                                    "lida da planilha \"%3\".")
+                             .arg(fileName, layout.auditName, sheet.name()) +
+                         otherSheetsText(sheet),
+                     {}};
     if (row == layout.firstRow)
-        return Error{QStringLiteral("O arquivo %1 não tem linhas no layout %2: a coluna %3 da linha "
-                                    "%4 está vazia.")
-                         .arg(fileName, layout.auditName)
-                         .arg(layout.keyColumn)
-                         .arg(layout.firstRow),
+        return Error{QStringLiteral("O arquivo %1 não tem linhas no layout %2: na planilha \"%3\", a "
+                                    "coluna %4 da linha %5 está vazia.")
+                             .arg(fileName, layout.auditName, sheet.name())
+                             .arg(layout.keyColumn)
+                             .arg(layout.firstRow) +
+                         otherSheetsText(sheet),
                      {}};
     return lines;
 }

@@ -1,8 +1,7 @@
 #include "platform/sheet/Sheet.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QLocale>
+#include "platform/sheet/TextValues.h"
+
 
 #include <cmath>
 
@@ -19,24 +18,6 @@ QString numberText(double v)
     return QString::number(v, 'g', 15);
 }
 
-std::optional<double> parseNumber(const QString& raw)
-{
-    const QString t = raw.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    double v = QLocale::c().toDouble(t, &ok);
-    if (ok)
-        return v;
-    QString br = t;
-    br.remove(QLatin1Char('.'));
-    br.replace(QLatin1Char(','), QLatin1Char('.'));
-    v = QLocale::c().toDouble(br, &ok);
-    if (ok)
-        return v;
-    return std::nullopt;
-}
-
 } // namespace
 
 QDate dateFromSerial(double serial)
@@ -47,6 +28,13 @@ QDate dateFromSerial(double serial)
 double serialFromDate(const QDate& date)
 {
     return double(QDate(1899, 12, 30).daysTo(date));
+}
+
+QStringList Sheet::otherSheets() const
+{
+    QStringList others = m_sheetNames;
+    others.removeOne(m_name);
+    return others;
 }
 
 const Sheet::Cell& Sheet::cell(int row, int column) const
@@ -82,7 +70,8 @@ QString Sheet::text(int row, int column) const
 {
     const Cell& c = cell(row, column);
     switch (c.kind) {
-    case Kind::Empty: return QString(QLatin1String(""));
+    case Kind::Empty:
+    case Kind::Unreadable: return QString(QLatin1String(""));
     case Kind::Text: return c.text;
     case Kind::Number: return numberText(c.number);
     case Kind::Date: return dateFromSerial(c.number).toString(QStringLiteral("dd/MM/yyyy"));
@@ -96,7 +85,7 @@ double Sheet::number(int row, int column) const
     if (c.kind == Kind::Number || c.kind == Kind::Date)
         return c.number;
     if (c.kind == Kind::Text)
-        return parseNumber(c.text).value_or(0.0);
+        return amountFromText(c.text).value_or(0.0);
     return 0.0;
 }
 
@@ -110,14 +99,8 @@ std::optional<QDate> Sheet::date(int row, int column) const
     const Cell& c = cell(row, column);
     if (c.kind == Kind::Date || (c.kind == Kind::Number && c.number > 0))
         return dateFromSerial(c.number);
-    if (c.kind == Kind::Text) {
-        const QString t = c.text.trimmed();
-        for (const char* f : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "dd/MM/yy"}) {
-            QDate d = QDate::fromString(t.left(10), QString::fromLatin1(f));
-            if (d.isValid())
-                return d;
-        }
-    }
+    if (c.kind == Kind::Text)
+        return dateFromText(c.text);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,6 +130,34 @@ int count(Db& db, const QString& sql)
     return db.scalar(sql).value().toInt();
 }
 
+/// The rows of `sql`, one "a|b|c" text a row.
+QStringList rowsOf(Db& db, const QString& sql)
+{
+    auto rows = db.select(sql);
+    if (!rows)
+        qFatal("%s", qPrintable(rows.error().text()));
+    QStringList out;
+    for (const Row& r : *rows) {
+        QStringList cells;
+        for (const QVariant& v : r.values())
+            cells << v.toString();
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+/// What an import left: the statement lines, the ledger and the receivables.
+QStringList importedRows(Db& db)
+{
+    return rowsOf(db, QStringLiteral("SELECT apolice, parcela, nome, data_baixa, valor_base, valor_doc, "
+                                     "obs FROM retorno ORDER BY apolice, parcela")) +
+           rowsOf(db, QStringLiteral("SELECT producao, parcelas, premio, comissao, credito, debito, "
+                                     "historico, apolice FROM conta_produtor ORDER BY producao, "
+                                     "parcelas, historico")) +
+           rowsOf(db, QStringLiteral("SELECT doc, nf, parc, valor, liquido, valorpago, pgto FROM "
+                                     "docreceber ORDER BY doc, parc"));
+}
+
 } // namespace
 
 class TestStatementImport : public QObject
@@ -151,6 +180,8 @@ private Q_SLOTS:
     void secondSeatIsTurnedAway();
     void dryRunWritesNothing();
     void amountsKeepEveryDigit();
+    void commandLineCreditsAlikeFromEveryWriter_data();
+    void commandLineCreditsAlikeFromEveryWriter();
 };
 
 // Groups are written off in chunks; the rows must be the same whatever the chunk size.
@@ -519,21 +550,52 @@ void TestStatementImport::killedConnectionThenRerun()
 void TestStatementImport::badFileWritesNothing_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("text in an amount column") << QStringLiteral("layout");
-    QTest::newRow("truncated workbook") << QStringLiteral("truncated");
-    QTest::newRow("no lines") << QStringLiteral("empty");
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QString>("message");
+    const int qualicorp = int(LayoutId::Qualicorp);
+    const int humana = int(LayoutId::HumanaNew);
+    QTest::newRow("text in an amount column")
+        << "layout" << qualicorp
+        << "O arquivo extrato.xlsx não está no layout QUALICORP: na planilha \"Plan1\", linha 2, "
+           "coluna 20 deveria conter o valor pago.";
+    QTest::newRow("truncated workbook") << "truncated" << qualicorp
+                                        << "O arquivo extrato.xlsx está danificado e não pôde ser lido.";
+    QTest::newRow("first key empty")
+        << "empty" << qualicorp
+        << "O arquivo extrato.xlsx não tem linhas no layout QUALICORP: na planilha \"Plan1\", a "
+           "coluna 2 da linha 2 está vazia.";
+    QTest::newRow("no cell read at all")
+        << "blank" << qualicorp
+        << "O arquivo extrato.xlsx não tem linhas no layout QUALICORP: nenhuma célula foi lida da "
+           "planilha \"Plan1\".";
+    // Statements of the sheet corpus.
+    QTest::newRow("wrong layout names the other sheets")
+        << "xlsxwriter-formulas.xlsx" << qualicorp
+        << "O arquivo xlsxwriter-formulas.xlsx não está no layout QUALICORP: na planilha "
+           "\"Extrato\", linha 2, coluna 3 deveria conter uma data. Outras planilhas da pasta: "
+           "\"Oculta\", \"Capa\".";
+    QTest::newRow("formula without its result")
+        << "openpyxl-uncalculated.xlsx" << humana
+        << "O arquivo openpyxl-uncalculated.xlsx não pôde ser lido: na planilha \"Extrato\", a "
+           "célula da linha 2, coluna 13 tem uma fórmula cujo resultado não foi gravado no "
+           "arquivo. Abra-o numa planilha eletrônica, salve-o e importe de novo.";
+    QTest::newRow("password")
+        << "password.xls" << humana
+        << "A planilha password.xls está protegida por senha: salve-a sem senha e importe de novo.";
 }
 
 void TestStatementImport::badFileWritesNothing()
 {
     QFETCH(QString, kind);
+    QFETCH(int, layout);
+    QFETCH(QString, message);
     ARVO_TEST_DB(t);
     QTemporaryDir dir;
     Db& db = t.db();
     const Fixture f = baseFixture(db, QStringLiteral("AMIL"));
     addProposal(db, f, QStringLiteral("A1"), 10);
     insert(db, QStringLiteral("INSERT INTO retorno (data_pgto, valor_doc, apolice) VALUES ('2024/01/01', 1, 'OLD')"));
-    const StatementLayout l = layoutById(LayoutId::Qualicorp);
+    const StatementLayout l = layoutById(LayoutId(layout));
     QString path = writeStatement(dir, l, {{QStringLiteral("A1")}});
     if (kind == QLatin1String("layout")) {
         WorkbookWriter w(path);
@@ -544,15 +606,22 @@ void TestStatementImport::badFileWritesNothing()
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         file.resize(file.size() / 2);
-    } else {
+    } else if (kind == QLatin1String("empty")) {
         path = writeStatement(dir, l, {});
+    } else if (kind == QLatin1String("blank")) {
+        WorkbookWriter w(path);
+        QVERIFY(w.save());
+    } else {
+        path = QFINDTESTDATA(QStringLiteral("../platform/sheet/data/") + kind);
+        QVERIFY(!path.isEmpty());
     }
     auto out = importStatement(db, request(l, f, path));
     QVERIFY(!out);
-    QVERIFY(!out.error().message.isEmpty());
+    QCOMPARE(out.error().message, message);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM retorno WHERE apolice = 'OLD'")), 1);
-    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM conta_produtor")), 0);
-    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM rastro")), 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM retorno")), 1);
+    for (const char* table : {"conta_produtor", "docreceber", "rastro"})
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)), 0);
 }
 
 void TestStatementImport::secondSeatIsTurnedAway()
@@ -621,6 +690,77 @@ void TestStatementImport::amountsKeepEveryDigit()
     QCOMPARE((**rec)["valorpago"].toDouble(), paid);
     auto audit = db.selectOne(QStringLiteral("SELECT valor FROM rastro WHERE obs LIKE 'CRED.%'"));
     QCOMPARE((**audit)["valor"].toDouble(), base);
+}
+
+void TestStatementImport::commandLineCreditsAlikeFromEveryWriter_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("inline strings") << "poi-sxssf.xlsx";
+    QTest::newRow("absolute package paths") << "openpyxl.xlsx";
+    QTest::newRow("Gnumeric") << "gnumeric.xlsx";
+    QTest::newRow("legacy xls with formulas") << "libreoffice.xls";
+    QTest::newRow("csv in Windows-1252") << "python-csv-cp1252.csv";
+}
+
+// `arvo import-statement` credits from a statement of any writer exactly what it credits from
+// the same statement written by libxlsxwriter.
+void TestStatementImport::commandLineCreditsAlikeFromEveryWriter()
+{
+    QFETCH(QString, file);
+    ARVO_TEST_DB(t);
+    QTemporaryDir dir;
+    Db& db = t.db();
+    const Fixture f = baseFixture(db, QStringLiteral("HUMANA"));
+    for (const char* key : {"0012345", "H-2002", "7788990011"})
+        addProposal(db, f, QString::fromLatin1(key), 10);
+
+    // The same three lines as the corpus statement, through our own writer.
+    const StatementLayout l = layoutById(LayoutId::HumanaNew);
+    const QString reference = dir.filePath(QStringLiteral("libxlsxwriter.xlsx"));
+    {
+        struct L { const char* key; QString name; int parc; QDate date; double base; double paid; };
+        const L lines[] = {
+            {"0012345", QStringLiteral("JOSÉ DA SILVA"), 1, QDate(2024, 5, 10), 1234.56, 987.65},
+            {"H-2002", QStringLiteral("MARIA D'ÁVILA SÃO JOÃO"), 2, QDate(2024, 5, 11), 1500, 1200},
+            {"7788990011", QStringLiteral("AÇÃO & CIA LTDA"), 6, QDate(2024, 5, 12), 310.4, 248.32},
+        };
+        WorkbookWriter w(reference, QStringLiteral("Extrato"));
+        w.write(1, 1, QStringLiteral("Proposta"));
+        int row = l.firstRow;
+        for (const L& line : lines) {
+            w.write(row, l.keyColumn, QString::fromLatin1(line.key));
+            w.write(row, l.nameColumn, line.name);
+            w.write(row, l.installmentColumn, line.parc);
+            w.write(row, l.dateColumn, line.date);
+            w.write(row, l.baseColumns.first(), line.base);
+            w.write(row, l.paidColumn, line.paid);
+            ++row;
+        }
+        QVERIFY(w.save());
+    }
+
+    auto importWithArvo = [&](const QString& path) {
+        QProcess p;
+        p.start(QStringLiteral(ARVO_BINARY_DIR "/cli/arvo"),
+                {"import-statement", "--socket", test::serverSocket(), "--database", t.name(),
+                 "--insurer", "HUMANA", "--file", path, "--date", "15/05/2024"});
+        if (!p.waitForFinished(120000))
+            return QStringLiteral("timed out");
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        if (p.exitCode() != 0)
+            return QStringLiteral("exit %1: %2").arg(p.exitCode()).arg(QString::fromUtf8(p.readAllStandardError()));
+        return out;
+    };
+    const QString expectedOut = importWithArvo(reference);
+    QVERIFY2(expectedOut.contains(QStringLiteral("créditos: 2\n")), qPrintable(expectedOut));
+    const QStringList expected = importedRows(db);
+    for (const char* table : {"conta_produtor", "docreceber", "retorno", "rastro"})
+        QVERIFY(db.execRaw(QStringLiteral("DELETE FROM ") + QLatin1String(table)).ok());
+
+    const QString path = QFINDTESTDATA(QStringLiteral("../platform/sheet/data/") + file);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(importWithArvo(path), expectedOut);
+    QCOMPARE(importedRows(db), expected);
 }
 
 QTEST_GUILESS_MAIN(TestStatementImport)

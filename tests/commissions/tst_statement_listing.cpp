@@ -396,7 +396,7 @@ void TestStatementListing::analysisOfABadFileKeepsRetorno()
     file.close();
     auto out = analyseStatement(db, request(l, path));
     QVERIFY(!out);
-    QCOMPARE(out.error().message, QStringLiteral("Não foi possível ler a planilha humana.xlsx."));
+    QCOMPARE(out.error().message, QStringLiteral("O arquivo humana.xlsx está danificado e não pôde ser lido."));
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM retorno WHERE apolice = 'OLD'")), 1);
 }
 

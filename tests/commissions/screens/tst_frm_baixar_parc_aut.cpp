@@ -344,11 +344,11 @@ void TestFrmBaixarParcAut::importRefusedOrFailed_data()
         << "Não há layout de extrato para a seguradora AMIL; nada foi importado.";
     QTest::newRow("impossible date") << "HUMANA" << "32/05/2024" << "" << "Atenção" << "Data Inválida!";
     QTest::newRow("truncated file") << "HUMANA" << "15/05/2024" << "truncated" << "Erro"
-                                    << "Não foi possível ler a planilha maio.xlsx.";
+                                    << "O arquivo maio.xlsx está danificado e não pôde ser lido.";
     QTest::newRow("file not in the layout")
         << "HUMANA" << "15/05/2024" << "layout" << "Erro"
-        << "O arquivo maio.xlsx não está no layout Humana: linha 2, coluna 13 deveria conter o "
-           "valor pago.";
+        << "O arquivo maio.xlsx não está no layout Humana: na planilha \"Plan1\", linha 2, coluna 13 "
+           "deveria conter o valor pago.";
     QTest::newRow("another seat importing")
         << "HUMANA" << "15/05/2024" << "locked" << "Erro"
         << "Outra estação está importando um extrato de comissões. Aguarde o fim da importação e "
