@@ -32,7 +32,7 @@ const CommandRegistration registration{
           flagOption("record", "Record the payments (ledger debit, cash book, audit)."),
           valueOption("sheet", "Write the bank-transfer sheet to this file.", "path"),
           valueOption("operator", "User name written in the audit rows (default ARVO).", "name")},
-         &payStatements, true}};
+         &payStatements}};
 } // namespace
 
 namespace {
