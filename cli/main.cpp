@@ -72,9 +72,20 @@ Invocation scan(const QStringList& args)
                     ++i;
                 continue;
             }
-            // After the command: skip the value of an option that takes one.
+            // After the command: an option it does not take is named as such; the value of an
+            // option that takes one is skipped.
             QList<QCommandLineOption> known = connection;
             known += inv.report ? inv.report->options : inv.command->options;
+            bool isKnown = false;
+            for (const QCommandLineOption& o : known)
+                isKnown = isKnown || o.names().contains(name);
+            if (!isKnown && !(inv.command->name == QLatin1String("report") && !inv.report)) {
+                inv.error = QStringLiteral("opção desconhecida para %1: %2")
+                                .arg(inv.report ? QStringLiteral("report ") + inv.reportName
+                                                : inv.command->name,
+                                     a.section(QLatin1Char('='), 0, 0));
+                return inv;
+            }
             if (takesValue(known, name) && !hasInlineValue)
                 ++i;
             continue;
