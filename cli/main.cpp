@@ -75,11 +75,18 @@ Invocation scan(const QStringList& args)
             // After the command: an option it does not take is named as such; the value of an
             // option that takes one is skipped.
             QList<QCommandLineOption> known = connection;
-            known += inv.report ? inv.report->options : inv.command->options;
+            if (inv.report)
+                known += inv.report->options;
+            else if (inv.command->name == QLatin1String("report"))
+                // Before the report's name only the outputs every report takes are known.
+                known << valueOption("pdf", "", "file") << valueOption("xlsx", "", "file");
+            else
+                known += inv.command->options;
             bool isKnown = false;
             for (const QCommandLineOption& o : known)
                 isKnown = isKnown || o.names().contains(name);
-            if (!isKnown && !(inv.command->name == QLatin1String("report") && !inv.report)) {
+            const bool reportNameAhead = inv.command->name == QLatin1String("report") && !inv.report;
+            if (!isKnown && !reportNameAhead) {
                 inv.error = QStringLiteral("opção desconhecida para %1: %2")
                                 .arg(inv.report ? QStringLiteral("report ") + inv.reportName
                                                 : inv.command->name,
