@@ -9,7 +9,11 @@
 #include "core/screens/UnitFrmCadUsuarios.h"
 #include "core/screens/UnitFrmParametros.h"
 #include "core/screens/UnitFrmRastro.h"
+#include "production/screens/UnitFrmAtualizarApolices.h"
+#include "production/screens/UnitFrmBaseImperat.h"
 #include "production/screens/UnitFrmConsSegurado.h"
+#include "production/screens/UnitFrmPlalaformaImport.h"
+#include "production/screens/UnitFrmPlanoSaudeEmpImp.h"
 #include "production/screens/UnitFrmPlanoSaudeEmp.h"
 #include "production/screens/UnitFrmPlanoSaudeInd.h"
 #include "registries/screens/UnitFrmAdministradoras.h"
@@ -107,6 +111,21 @@ void registerScreens()
     });
     registerScreen(QStringLiteral("TFrmConsSegurado"), [](QWidget* parent) -> QDialog* {
         return new TFrmConsSegurado(dm->db(), parent);
+    });
+    registerScreen(QStringLiteral("TFrmAtualizarApolices"), [](QWidget* parent) -> QDialog* {
+        return new TFrmAtualizarApolices(dm->db(), dm->currentUser(),
+                                         arvo::AppConfig::load().programFolder, parent);
+    });
+    registerScreen(QStringLiteral("TFrmPlanoSaudeEmpImp"), [](QWidget* parent) -> QDialog* {
+        return new TFrmPlanoSaudeEmpImp(dm->db(), dm->currentUser(),
+                                        arvo::AppConfig::load().programFolder, parent);
+    });
+    registerScreen(QStringLiteral("TFrmPlalaformaImport"), [](QWidget* parent) -> QDialog* {
+        return new TFrmPlalaformaImport(dm->db(), dm->currentUser(),
+                                        arvo::AppConfig::load().platformFolder, parent);
+    });
+    registerScreen(QStringLiteral("TFrmBaseImperat"), [](QWidget* parent) -> QDialog* {
+        return new TFrmBaseImperat(arvo::AppConfig::load().programFolder, parent);
     });
     registerScreen(QStringLiteral("TFrmBaixarParcAut"), [](QWidget* parent) -> QDialog* {
         return new TFrmBaixarParcAut(dm->db(), dm->currentUser(),
