@@ -1,6 +1,11 @@
 #include "production/PolicyUpdate.h"
 
+#include "core/InputHelpers.h"
 #include "core/Parameters.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 namespace arvo {
 
@@ -80,6 +85,72 @@ QList<PolicyReceivable> policyReceivables(const QString& insurer, double premium
     return rows;
 }
 
+namespace {
+
+/// A PME proposal a policy row may name, with its company's name folded for the match.
+struct PolicyCandidate
+{
+    int code;
+    QString proposal;
+    int insurer;
+    double premium;
+    QString insurerName;
+};
+
+/// Company names as the database compares them: without case and accents.
+QString folded(const QString& text)
+{
+    return withoutAccents(text).toUpper();
+}
+
+/// Every PME proposal a row may match, in code order, with one text of all their company names
+/// to search, so a row costs one search instead of a scan of the companies in the database.
+struct PolicyCandidates
+{
+    QList<PolicyCandidate> list;
+    QString names;          ///< each folded name followed by a separator
+    QList<qsizetype> ends;  ///< where each name's separator sits in `names`
+
+    /// The first proposal, in code order, whose company name contains `company`.
+    const PolicyCandidate* find(const QString& company) const
+    {
+        const qsizetype at = names.indexOf(folded(company));
+        if (at < 0)
+            return nullptr;
+        const auto it = std::lower_bound(ends.begin(), ends.end(), at);
+        return it == ends.end() ? nullptr : &list[int(it - ends.begin())];
+    }
+};
+
+Result<PolicyCandidates> loadCandidates(Db& db)
+{
+    auto rows = db.select(QStringLiteral(
+        "SELECT S.codigo, S.proposta, S.seguradora, S.vlrcomissionado, C.fantasia, F.nome "
+        "FROM seguros S JOIN fornecedores V ON V.codigo = S.vendedor "
+        "JOIN clientes C ON C.codigo = S.seguradora JOIN produtos P ON P.codigo = S.produto "
+        "JOIN seguros_clientes F ON F.codigo = S.segurado "
+        "WHERE S.tipo = '01' AND S.produto <> 5 ORDER BY S.codigo"));
+    if (!rows)
+        return rows.error();
+    PolicyCandidates c;
+    c.list.reserve(rows->rows.size());
+    for (const Row& r : rows->rows) {
+        c.list.append({r.value(0).toInt(), r.value(1).toString(), r.value(2).toInt(),
+                       r.value(3).toDouble(), r.value(4).toString()});
+        c.names += folded(r.value(5).toString());
+        c.ends.append(c.names.size());
+        c.names += QChar(0x1);
+    }
+    return c;
+}
+
+QString receivableKey(int insurer, const QString& proposal, const QString& policy)
+{
+    return QString::number(insurer) + QChar(0x1) + proposal + QChar(0x1) + policy;
+}
+
+} // namespace
+
 Result<ImportRun> importPolicies(Db& db, const Sheet& sheet, const PolicyImportRequest& request)
 {
     ImportRun run;
@@ -96,6 +167,20 @@ Result<ImportRun> importPolicies(Db& db, const Sheet& sheet, const PolicyImportR
                                          "apolice = ''"));
         !st)
         return st.error();
+    auto candidates = loadCandidates(db);
+    if (!candidates)
+        return candidates.error();
+    // The receivables already there, by insurer, proposal and policy: a policy gets its rows once.
+    QSet<QString> existing;
+    {
+        auto rows = db.select(QStringLiteral("SELECT DISTINCT cliente, doc, nf FROM docreceber "
+                                             "WHERE nf IS NOT NULL AND nf <> ''"));
+        if (!rows)
+            return rows.error();
+        for (const Row& r : rows->rows)
+            existing.insert(receivableKey(r.value(0).toInt(), r.value(1).toString(),
+                                          r.value(2).toString()));
+    }
 
     int last = kFirstDataRow;
     while (!sheet.text(last, 1).trimmed().isEmpty())
@@ -129,68 +214,42 @@ Result<ImportRun> importPolicies(Db& db, const Sheet& sheet, const PolicyImportR
                               sheet.text(r, !firstPayment ? 7 : 8)));
             continue;
         }
-        auto found = db.selectOne(
-            QStringLiteral("SELECT S.codigo, S.proposta, S.seguradora, S.vlrcomissionado, C.fantasia "
-                           "FROM seguros S JOIN fornecedores V ON V.codigo = S.vendedor "
-                           "JOIN clientes C ON C.codigo = S.seguradora "
-                           "JOIN produtos P ON P.codigo = S.produto "
-                           "JOIN seguros_clientes F ON F.codigo = S.segurado "
-                           "WHERE F.nome LIKE CONCAT('%', :nome, '%') AND S.tipo = '01' "
-                           "AND S.produto <> 5 ORDER BY S.codigo LIMIT 1"),
-            {{QStringLiteral("nome"), QString(company).replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-                                          .replace(QLatin1Char('%'), QLatin1String("\\%"))
-                                          .replace(QLatin1Char('_'), QLatin1String("\\_"))}});
-        if (!found)
-            return found.error();
-        if (!found->has_value()) {
+        const PolicyCandidate* p = candidates->find(company);
+        if (!p) {
             run.skip(r, policy, QStringLiteral("nenhuma proposta PME da empresa \"%1\"").arg(company));
             continue;
         }
-        const Row& p = **found;
-        const int code = p.value(0).toInt();
-        const QString proposal = p.value(1).toString();
-        const int insurer = p.value(2).toInt();
-        const double premium = p.value(3).toDouble();
-        const QString insurerName = p.value(4).toString();
-
+        const QString key = receivableKey(p->insurer, p->proposal, policy);
+        const QList<PolicyReceivable> rows = existing.contains(key)
+                                                 ? QList<PolicyReceivable>()
+                                                 : policyReceivables(p->insurerName, p->premium, *effective);
         if (auto st = scope.begin(); !st)
             return st.error();
-        auto write = [&]() -> Result<int> {
+        auto write = [&]() -> Status {
             if (auto st = db.exec(QStringLiteral("UPDATE seguros SET apolice = :a, pgto1a = :p, "
                                                  "efetivacao = :e WHERE codigo = :c"),
                                   {{QStringLiteral("a"), policy},
                                    {QStringLiteral("p"), *firstPayment},
                                    {QStringLiteral("e"), *effective},
-                                   {QStringLiteral("c"), code}});
+                                   {QStringLiteral("c"), p->code}});
                 !st)
                 return st.error();
-            auto existing = db.scalar(QStringLiteral("SELECT COUNT(*) FROM docreceber WHERE cliente = "
-                                                     ":c AND doc = :d AND nf = :n"),
-                                      {{QStringLiteral("c"), insurer},
-                                       {QStringLiteral("d"), proposal},
-                                       {QStringLiteral("n"), policy}});
-            if (!existing)
-                return existing.error();
-            if (existing->toInt() > 0)
-                return 0;
-            const QList<PolicyReceivable> rows = policyReceivables(insurerName, premium, *effective);
-            if (auto st = insertReceivables(db, insurer, proposal, policy, *effective, rows,
-                                            params->contaBanco);
-                !st)
-                return st.error();
-            return int(rows.size());
+            return insertReceivables(db, p->insurer, p->proposal, policy, *effective, rows,
+                                     params->contaBanco);
         };
-        auto written = write();
-        if (!written) {
-            if (auto st = scope.undo(); !st)
-                return st.error();
-            run.skip(r, policy, written.error().message);
+        if (auto st = write(); !st) {
+            if (auto undone = scope.undo(); !undone)
+                return undone.error();
+            run.skip(r, policy, st.error().message);
             continue;
         }
         if (auto st = scope.keep(); !st)
             return st.error();
+        if (!rows.isEmpty())
+            existing.insert(key);
         run.done(r, policy,
-                 QStringLiteral("proposta %1, %2 parcelas a receber").arg(proposal, QString::number(*written)));
+                 QStringLiteral("proposta %1, %2 parcelas a receber")
+                     .arg(p->proposal, QString::number(rows.size())));
     }
     reportProgress(request.progress, total, total, QStringLiteral("Dados Importados..."));
     if (request.dryRun)

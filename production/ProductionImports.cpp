@@ -3,6 +3,8 @@
 #include "core/InputHelpers.h"
 #include "production/ProposalCommon.h"
 
+#include <QHash>
+
 namespace arvo {
 
 namespace {
@@ -70,6 +72,25 @@ QString likeEscaped(const QString& text)
         .replace(QLatin1Char('%'), QLatin1String("\\%"))
         .replace(QLatin1Char('_'), QLatin1String("\\_"));
 }
+
+/// Codes already looked up in this run, so a name repeated on many rows costs one query. A row
+/// undone after it created a registry row drops the cache, since that row is gone too.
+struct LookupCache
+{
+    QHash<QString, std::optional<int>> codes;
+
+    template <typename Find>
+    Result<std::optional<int>> get(const QString& key, Find find)
+    {
+        if (auto it = codes.constFind(key); it != codes.constEnd())
+            return *it;
+        auto found = find();
+        if (!found)
+            return found.error();
+        codes.insert(key, *found);
+        return *found;
+    }
+};
 
 const QString kSellerByNickname =
     QStringLiteral("SELECT MIN(codigo) FROM fornecedores WHERE apelido = :v");
@@ -346,11 +367,15 @@ Result<ImportRun> importPmeProposals(Db& db, const Sheet& sheet,
 namespace {
 
 /// A seller (tipo "F") found by CPF or, without one, by name; created when missing.
-Result<int> sellerFor(Db& db, const QString& cpf, const QString& name)
+Result<int> sellerFor(Db& db, LookupCache& cache, const QString& cpf, const QString& name)
 {
-    auto found = cpf.isEmpty()
-                     ? codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM fornecedores WHERE nome = :v"), name)
-                     : codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM fornecedores WHERE cpf = :v"), cpf);
+    const QString key = cpf.isEmpty() ? QStringLiteral("seller-name:") + name
+                                      : QStringLiteral("seller-cpf:") + cpf;
+    auto found = cache.get(key, [&] {
+        return cpf.isEmpty()
+                   ? codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM fornecedores WHERE nome = :v"), name)
+                   : codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM fornecedores WHERE cpf = :v"), cpf);
+    });
     if (!found)
         return found.error();
     if (found->has_value())
@@ -365,10 +390,12 @@ Result<int> sellerFor(Db& db, const QString& cpf, const QString& name)
     auto id = db.scalar(QStringLiteral("SELECT LAST_INSERT_ID()"));
     if (!id)
         return id.error();
+    cache.codes.insert(key, id->toInt());
     return id->toInt();
 }
 
-Result<QString> platformProposal(Db& db, const Sheet& sheet, int r, int status, const QString& user)
+Result<QString> platformProposal(Db& db, LookupCache& cache, const Sheet& sheet, int r, int status,
+                                 const QString& user)
 {
     const QString number = sheet.text(r, 4).trimmed();
     const QString sellerName = sheet.text(r, 2).trimmed();
@@ -392,11 +419,14 @@ Result<QString> platformProposal(Db& db, const Sheet& sheet, int r, int status, 
     if (!amount)
         return Error{QStringLiteral("valor inválido na coluna 12: \"%1\"").arg(sheet.text(r, 12)), {}};
 
-    auto seller = sellerFor(db, cpf, sellerName);
+    auto seller = sellerFor(db, cache, cpf, sellerName);
     if (!seller)
         return seller.error();
-    auto product = codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM produtos WHERE nome = :v"),
-                          sheet.text(r, 6).trimmed());
+    const QString productName = sheet.text(r, 6).trimmed();
+    auto product = cache.get(QStringLiteral("product:") + productName, [&] {
+        return codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM produtos WHERE nome = :v"),
+                      productName);
+    });
     if (!product)
         return product.error();
     auto insuredCode = codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM seguros_clientes WHERE nome = :v"),
@@ -424,9 +454,11 @@ Result<QString> platformProposal(Db& db, const Sheet& sheet, int r, int status, 
     // An empty producer cell would match any supplier: store none.
     std::optional<int> producer;
     if (!producerName.isEmpty()) {
-        auto found = codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM fornecedores WHERE fantasia "
-                                               "LIKE CONCAT('%', :v, '%')"),
-                            likeEscaped(producerName));
+        auto found = cache.get(QStringLiteral("producer:") + producerName, [&] {
+            return codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM fornecedores WHERE fantasia "
+                                             "LIKE CONCAT('%', :v, '%')"),
+                          likeEscaped(producerName));
+        });
         if (!found)
             return found.error();
         producer = *found;
@@ -466,25 +498,29 @@ Result<QString> platformProposal(Db& db, const Sheet& sheet, int r, int status, 
     return QStringLiteral("proposta cadastrada");
 }
 
-Result<QString> platformSeller(Db& db, const Sheet& sheet, int r)
+Result<QString> platformSeller(Db& db, LookupCache& cache, const Sheet& sheet, int r)
 {
     const QString cpf = documentCell(sheet, r, 1, 11);
     const QString name = sheet.text(r, 2).trimmed();
     const QString producerName = sheet.text(r, 3).trimmed();
     if (name.isEmpty())
         return Error{QStringLiteral("sem nome de vendedor na coluna 2"), {}};
-    auto seller = sellerFor(db, cpf, name);
+    auto seller = sellerFor(db, cache, cpf, name);
     if (!seller)
         return seller.error();
     if (producerName.isEmpty())
         return QStringLiteral("vendedor conferido");
-    auto producer = codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM fornecedores WHERE apelido LIKE "
-                                              "CONCAT('%', :v, '%')"),
-                           likeEscaped(producerName));
+    const QString key = QStringLiteral("producer-nick:") + producerName;
+    auto producer = cache.get(key, [&] {
+        return codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM fornecedores WHERE apelido LIKE "
+                                         "CONCAT('%', :v, '%')"),
+                      likeEscaped(producerName));
+    });
     if (!producer)
         return producer.error();
     if (producer->has_value())
         return QStringLiteral("vendedor conferido");
+    cache.codes.insert(key, 0);
     auto made = db.exec(QStringLiteral("INSERT INTO fornecedores (tipo, nome, apelido, fantasia, funcao) "
                                        "VALUES ('J', :n, :a, :f, 'VENDEDOR')"),
                         {{QStringLiteral("n"), producerName.left(70)},
@@ -537,14 +573,22 @@ Result<ImportRun> importPlatform(Db& db, const Sheet& sheet, const PlatformImpor
     int last = r;
     while (more(last))
         ++last;
+    LookupCache cache;
     for (; r < last; ++r) {
+        const int skippedBefore = run.skippedCount();
+        auto forgetIfUndone = [&] {
+            if (run.skippedCount() != skippedBefore)
+                cache.codes.clear();
+        };
         if (request.kind == PlatformImportRequest::Sellers) {
             const QString cpf = sheet.text(r, 1).trimmed();
             reportProgress(request.progress, r - 2, last - 2,
                            QStringLiteral("%1 - Lendo CPF: %2 - %3")
                                .arg(QString::number(r), cpf, sheet.text(r, 2).trimmed()));
-            if (auto st = writeRow(db, run, r, cpf, [&] { return platformSeller(db, sheet, r); }); !st)
+            if (auto st = writeRow(db, run, r, cpf, [&] { return platformSeller(db, cache, sheet, r); });
+                !st)
                 return st.error();
+            forgetIfUndone();
             continue;
         }
         reportProgress(request.progress, r - 2, last - 2, QString::number(r));
@@ -552,9 +596,10 @@ Result<ImportRun> importPlatform(Db& db, const Sheet& sheet, const PlatformImpor
             continue; // not imported and not listed
         const QString number = sheet.text(r, 4).trimmed();
         if (auto st = writeRow(db, run, r, number,
-                               [&] { return platformProposal(db, sheet, r, *status, request.user); });
+                               [&] { return platformProposal(db, cache, sheet, r, *status, request.user); });
             !st)
             return st.error();
+        forgetIfUndone();
     }
     reportProgress(request.progress, last - 2, last - 2, QStringLiteral("Dados Importados..."));
     if (auto st = finish(tx, run); !st)
