@@ -9,7 +9,11 @@
 #include "core/screens/UnitFrmCadUsuarios.h"
 #include "core/screens/UnitFrmParametros.h"
 #include "core/screens/UnitFrmRastro.h"
+#include "production/screens/UnitFrmAtualizarApolices.h"
+#include "production/screens/UnitFrmBaseImperat.h"
 #include "production/screens/UnitFrmConsSegurado.h"
+#include "production/screens/UnitFrmPlalaformaImport.h"
+#include "production/screens/UnitFrmPlanoSaudeEmpImp.h"
 #include "production/screens/UnitFrmPlanoSaudeEmp.h"
 #include "production/screens/UnitFrmPlanoSaudeInd.h"
 #include "registries/screens/UnitFrmAdministradoras.h"
@@ -116,6 +120,25 @@ void registerScreens()
     registerScreen(QStringLiteral("TFrmConsSegurado"), QStringLiteral("Consulta Segurado"),
                    [](QWidget* parent) -> QDialog* {
         return new TFrmConsSegurado(dm->db(), parent);
+    });
+    registerScreen(QStringLiteral("TFrmAtualizarApolices"), QStringLiteral("Importar Apólices - PME"),
+                   [](QWidget* parent) -> QDialog* {
+        return new TFrmAtualizarApolices(dm->db(), dm->currentUser(),
+                                         arvo::AppConfig::load().programFolder, parent);
+    });
+    registerScreen(QStringLiteral("TFrmPlanoSaudeEmpImp"), QStringLiteral("Importar Propostas PME"),
+                   [](QWidget* parent) -> QDialog* {
+        return new TFrmPlanoSaudeEmpImp(dm->db(), dm->currentUser(),
+                                        arvo::AppConfig::load().programFolder, parent);
+    });
+    registerScreen(QStringLiteral("TFrmPlalaformaImport"),
+                   QStringLiteral("Importar - Dados Plataforma"), [](QWidget* parent) -> QDialog* {
+        return new TFrmPlalaformaImport(dm->db(), dm->currentUser(),
+                                        arvo::AppConfig::load().platformFolder, parent);
+    });
+    registerScreen(QStringLiteral("TFrmBaseImperat"), QStringLiteral("Importar - Base Imperatriz"),
+                   [](QWidget* parent) -> QDialog* {
+        return new TFrmBaseImperat(arvo::AppConfig::load().programFolder, parent);
     });
     registerScreen(QStringLiteral("TFrmBaixarParcAut"),
                    QStringLiteral("Baixar Extrato de Comissões"),

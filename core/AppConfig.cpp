@@ -67,6 +67,8 @@ AppConfig AppConfig::load(const QString& file)
             .toString();
     c.proposalDocsFolder =
         s.value("paths/proposalDocsFolder", data + QStringLiteral("/comprovantes")).toString();
+    c.platformFolder =
+        s.value("paths/platformFolder", data + QStringLiteral("/plataforma")).toString();
     c.smtpHost = s.value("smtp/host").toString();
     c.smtpPort = s.value("smtp/port", c.smtpPort).toInt();
     c.smtpUser = s.value("smtp/user").toString();
@@ -92,6 +94,7 @@ bool AppConfig::save(const QString& file) const
     s.setValue("paths/programFolder", programFolder);
     s.setValue("paths/statementPdfFolder", statementPdfFolder);
     s.setValue("paths/proposalDocsFolder", proposalDocsFolder);
+    s.setValue("paths/platformFolder", platformFolder);
     s.setValue("smtp/host", smtpHost);
     s.setValue("smtp/port", smtpPort);
     s.setValue("smtp/user", smtpUser);

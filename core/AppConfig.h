@@ -26,6 +26,7 @@ struct AppConfig
     QString programFolder;      ///< statement sub-folders, templates base.xlsx and adesao.xlsx
     QString statementPdfFolder; ///< producers' PDF statements
     QString proposalDocsFolder; ///< proposal documents ("dossier")
+    QString platformFolder;     ///< the platform's exports read by the platform import
 
     // [smtp]
     QString smtpHost;

@@ -1,0 +1,60 @@
+#include "production/SheetImport.h"
+
+namespace arvo {
+
+int ImportRun::doneCount() const
+{
+    int n = 0;
+    for (const ImportRowOutcome& r : rows)
+        n += r.done ? 1 : 0;
+    return n;
+}
+
+int ImportRun::skippedCount() const
+{
+    return int(rows.size()) - doneCount();
+}
+
+QStringList ImportRun::skippedLines() const
+{
+    QStringList lines;
+    for (const ImportRowOutcome& r : rows) {
+        if (!r.done)
+            lines << QStringLiteral("Linha %1 (%2): %3").arg(QString::number(r.row), r.key, r.reason);
+    }
+    return lines;
+}
+
+void ImportRun::done(int row, const QString& key, const QString& note)
+{
+    rows.append({row, key, true, note});
+}
+
+void ImportRun::skip(int row, const QString& key, const QString& reason)
+{
+    rows.append({row, key, false, reason});
+}
+
+Status statusOf(const Result<qint64>& result)
+{
+    if (!result)
+        return result.error();
+    return {};
+}
+
+Status RowSavepoint::begin()
+{
+    return statusOf(m_db.exec(QStringLiteral("SAVEPOINT import_row")));
+}
+
+Status RowSavepoint::keep()
+{
+    return statusOf(m_db.exec(QStringLiteral("RELEASE SAVEPOINT import_row")));
+}
+
+Status RowSavepoint::undo()
+{
+    return statusOf(m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT import_row")));
+}
+
+} // namespace arvo

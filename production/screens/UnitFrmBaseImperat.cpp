@@ -1,0 +1,18 @@
+#include "production/screens/UnitFrmBaseImperat.h"
+
+#include "production/ProductionImports.h"
+
+using namespace arvo;
+
+TFrmBaseImperat::TFrmBaseImperat(const QString& programFolder, QWidget* parent)
+    : ImportScreen(QStringLiteral("Importar - Base Imperatriz"), programFolder,
+                   {QStringLiteral("*.xlsx")}, parent)
+{
+    setObjectName(QStringLiteral("FrmBaseImperat"));
+}
+
+Result<ImportRun> TFrmBaseImperat::runImport(const Sheet& sheet, const Progress& progress)
+{
+    scanImperatrizBase(sheet, progress);
+    return ImportRun{};
+}
