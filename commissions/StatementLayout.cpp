@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace arvo {
 
 StatementLayout layoutById(LayoutId id, bool pme)
@@ -167,19 +169,29 @@ StatementLayout multiInsurerLayout()
 
 namespace {
 
+// retorno.apolice is 20 characters wide: a longer key would be cut and could match another
+// proposal, so it is refused instead.
+constexpr int kKeyWidth = 20;
+// No statement line moves a billion reais; anything beyond is a misread column.
+constexpr double kAmountLimit = 1e9;
+constexpr int kLastInstallment = 999;
+// Statement dates outside these years are misread numbers, not dates.
+constexpr int kFirstYear = 1980;
+constexpr int kLastYear = 2100;
+
 Error notInLayout(const QString& fileName, const StatementLayout& layout, int row, int column,
                   const QString& what, const QString& text)
 {
-    return Error{QStringLiteral("O arquivo %1 não está no layout %2: linha %3, coluna %4 deveria "
-                                "conter %5.")
-                     .arg(fileName, layout.auditName)
-                     .arg(row)
-                     .arg(column)
-                     .arg(what),
-                 QStringLiteral("conteúdo: \"%1\"").arg(text.left(40))};
+    // One substitution: the file name and the cell text may hold "%".
+    return Error{QStringLiteral("O arquivo %1 não está no layout %2: a linha %3, coluna %4 "
+                                "deveria conter %5, mas contém \"%6\". Nada foi importado.")
+                     .arg(fileName, layout.auditName, QString::number(row),
+                          QString::number(column), what, text.simplified().left(40)),
+                 {}};
 }
 
-/// An amount or installment cell; empty counts as 0, a text must look like a number.
+/// A cell read as an amount or installment: 0 when empty, a number, or nothing when the cell
+/// holds something else (a date, a word, an infinite or absurd number).
 std::optional<double> numberCell(const Sheet& sheet, int row, int column)
 {
     if (column <= 0)
@@ -188,19 +200,23 @@ std::optional<double> numberCell(const Sheet& sheet, int row, int column)
     case Sheet::Kind::Empty:
         return 0.0;
     case Sheet::Kind::Number:
-        return sheet.number(row, column);
+        break;
     case Sheet::Kind::Date:
         return std::nullopt;
-    case Sheet::Kind::Text:
+    case Sheet::Kind::Text: {
+        static const QRegularExpression numeric(QStringLiteral("^[-+]?[0-9.,]*[0-9][0-9.,]*$"));
+        const QString t = sheet.text(row, column).trimmed();
+        if (t.isEmpty())
+            return 0.0;
+        if (!numeric.match(t).hasMatch())
+            return std::nullopt;
         break;
     }
-    static const QRegularExpression numeric(QStringLiteral("^[-+]?[0-9.,]*[0-9][0-9.,]*$"));
-    const QString t = sheet.text(row, column).trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    if (!numeric.match(t).hasMatch())
+    }
+    const double v = sheet.number(row, column);
+    if (!std::isfinite(v) || std::fabs(v) >= kAmountLimit)
         return std::nullopt;
-    return sheet.number(row, column);
+    return v;
 }
 
 /// The line's date; an empty cell is no date, anything unreadable is an error (nullopt).
@@ -211,6 +227,7 @@ std::optional<std::optional<QDate>> dateCell(const Sheet& sheet, int row, int co
     const Sheet::Kind kind = sheet.kind(row, column);
     if (kind == Sheet::Kind::Empty)
         return std::optional<QDate>();
+    std::optional<QDate> date;
     if (kind == Sheet::Kind::Text) {
         const QString t = sheet.text(row, column).trimmed();
         if (t.isEmpty())
@@ -218,15 +235,38 @@ std::optional<std::optional<QDate>> dateCell(const Sheet& sheet, int row, int co
         const QString part = whole ? t : t.left(10);
         for (const char* format : {"dd/MM/yyyy", "yyyy-MM-dd"}) {
             const QDate d = QDate::fromString(part, QString::fromLatin1(format));
-            if (d.isValid())
-                return std::optional<QDate>(d);
+            if (d.isValid()) {
+                date = d;
+                break;
+            }
         }
-        return std::nullopt;
+    } else {
+        date = sheet.date(row, column);
     }
-    const auto d = sheet.date(row, column);
-    if (!d)
+    if (!date || date->year() < kFirstYear || date->year() > kLastYear)
         return std::nullopt;
-    return std::optional<QDate>(*d);
+    return std::optional<QDate>(*date);
+}
+
+/// Whether a key cell holds a date, or an amount, rather than a proposal or contract number:
+/// the sign that the file is in another layout.
+bool looksLikeDateOrAmount(const Sheet& sheet, int row, int column, const QString& key)
+{
+    const Sheet::Kind kind = sheet.kind(row, column);
+    if (kind == Sheet::Kind::Date)
+        return true;
+    if (kind == Sheet::Kind::Number) {
+        const double v = sheet.number(row, column);
+        return v < 0 || std::floor(v) != v;
+    }
+    static const QRegularExpression pattern(QStringLiteral(
+        // dd/mm/yyyy, yyyy-mm-dd, and what is left of a date cut by a layout ("/04/2024")
+        "^(\\d{1,2}/\\d{1,2}/\\d{2,4}|\\d{4}-\\d{1,2}-\\d{1,2}|[/-]\\d{1,2}[/-]\\d{4}|\\d{1,2}/\\d{4})"
+        "(\\D.*)?$|"
+        // amounts: a sign, "R$", or cents after a comma ("1.234,56", "12,50", "-300")
+        "^-\\d|^\\+\\d|^R\\$|^\\d{1,3}(\\.\\d{3})*,\\d{1,2}$|^\\d+,\\d{2}$|^\\d{1,3}(,\\d{3})+\\.\\d{2}$"));
+    return pattern.match(sheet.text(row, column).trimmed()).hasMatch() ||
+           pattern.match(key.trimmed()).hasMatch();
 }
 
 QString cleanKey(const StatementLayout& layout, const QString& raw, bool* skip)
@@ -271,16 +311,29 @@ Result<QList<StatementLine>> readStatement(const Sheet& sheet, const StatementLa
         StatementLine line;
         line.sheetRow = row;
         bool skip = false;
-        line.key = cleanKey(layout, sheet.text(row, layout.keyColumn), &skip);
+        const QString rawKey = sheet.text(row, layout.keyColumn);
+        line.key = cleanKey(layout, rawKey, &skip);
         if (skip)
             continue;
+        // Every line is checked before anything is written: one bad line refuses the file.
+        if (line.key.trimmed().isEmpty() ||
+            looksLikeDateOrAmount(sheet, row, layout.keyColumn, line.key))
+            return notInLayout(fileName, layout, row, layout.keyColumn,
+                               QStringLiteral("o número da proposta ou do contrato"), rawKey);
+        if (line.key.size() > kKeyWidth)
+            return notInLayout(fileName, layout, row, layout.keyColumn,
+                               QStringLiteral("um número de proposta de até %1 caracteres")
+                                   .arg(kKeyWidth),
+                               rawKey);
 
         const auto installment = numberCell(sheet, row, layout.installmentColumn);
-        if (!installment)
+        if (!installment || *installment < 0 || *installment > kLastInstallment ||
+            std::floor(*installment) != *installment)
             return notInLayout(fileName, layout, row, layout.installmentColumn,
-                               QStringLiteral("o número da parcela"),
+                               QStringLiteral("o número da parcela (de 0 a %1)")
+                                   .arg(kLastInstallment),
                                sheet.text(row, layout.installmentColumn));
-        line.installment = int(qRound64(*installment));
+        line.installment = int(*installment);
         for (int c : layout.baseColumns) {
             const auto base = numberCell(sheet, row, c);
             if (!base)
@@ -308,16 +361,13 @@ Result<QList<StatementLine>> readStatement(const Sheet& sheet, const StatementLa
             continue;
         if ((layout.id == LayoutId::Qualicorp || layout.id == LayoutId::Affix) && line.base == 0)
             continue;
-        // retorno.apolice is 20 characters wide; a longer key cannot be stored.
-        line.key = line.key.left(20);
         lines << line;
     }
     if (row == layout.firstRow)
         return Error{QStringLiteral("O arquivo %1 não tem linhas no layout %2: a coluna %3 da linha "
                                     "%4 está vazia.")
-                         .arg(fileName, layout.auditName)
-                         .arg(layout.keyColumn)
-                         .arg(layout.firstRow),
+                         .arg(fileName, layout.auditName, QString::number(layout.keyColumn),
+                              QString::number(layout.firstRow)),
                      {}};
     return lines;
 }
