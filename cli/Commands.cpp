@@ -131,6 +131,18 @@ Status checkWritable(const QString& path)
     return {};
 }
 
+Status checkWritableFolder(const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return Error{QStringLiteral("A pasta de saída não está configurada."), {}};
+    QFileInfo info(QDir::cleanPath(QDir(folder).absolutePath()));
+    while (!info.exists() && !info.isRoot())
+        info = QFileInfo(info.absolutePath());
+    if (!info.isDir() || !info.isWritable())
+        return Error{QStringLiteral("Não é possível gravar na pasta: ") + folder, {}};
+    return {};
+}
+
 Result<ReportOutput> reportOutput(CliContext& ctx)
 {
     const bool pdf = ctx.isSet(QStringLiteral("pdf"));
@@ -186,9 +198,12 @@ Result<double> numberOption(CliContext& ctx, const QString& name, double fallbac
 
 int fail(CliContext& ctx, const Error& error)
 {
-    QString line = error.message;
+    // One line: the message in full, the technical detail kept short.
+    QString line = error.message.simplified();
     if (!error.detail.isEmpty())
-        line += QStringLiteral(" (") + QString(error.detail).replace(QLatin1Char('\n'), QLatin1String("; ")) + QStringLiteral(")");
+        line += QStringLiteral(" (") +
+                shortened(QString(error.detail).replace(QLatin1Char('\n'), QLatin1String("; ")), 300) +
+                QStringLiteral(")");
     ctx.err << "arvo: " << line << "\n";
     ctx.err.flush();
     return 1;
@@ -233,7 +248,13 @@ Result<OpenDatabase> CliContext::connect(const QString& database) const
         open.db = std::move(*db);
         return open;
     }
-    return openDatabase(c, name);
+    // Only init-db creates: a mistyped name must not become a new database with ADMIN/ADMIN.
+    if (!QFileInfo::exists(c.embeddedDataDir))
+        return Error{QStringLiteral("O banco local ainda não existe (pasta %1). Crie-o com: arvo "
+                                    "init-db")
+                         .arg(c.embeddedDataDir),
+                     {}};
+    return openDatabase(c, name, {}, MissingDatabase::Refuse);
 }
 
 } // namespace arvo::cli

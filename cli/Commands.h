@@ -62,6 +62,9 @@ Result<ReportOutput> reportOutput(CliContext& ctx);
 /// Fails unless `path` can be created or overwritten (its folder exists and is writable). Call it
 /// for every output file before anything is written to the database.
 Status checkWritable(const QString& path);
+/// Fails unless files can be written into `folder`: it is a writable folder, or can be created
+/// under its nearest existing parent (nothing is created here).
+Status checkWritableFolder(const QString& folder);
 
 /// Reads an option as a date dd/mm/yyyy, an integer or a decimal; an absent option gives the
 /// fallback, a malformed one an error naming the option.

@@ -71,6 +71,20 @@ int payStatements(CliContext& ctx)
                                               "dois."),
                                {}});
 
+    // Every output is checked before the database is touched: a payment recorded and then a
+    // file that cannot be written would leave the job half done.
+    const QString sheet = ctx.option(QStringLiteral("sheet"));
+    if (ctx.isSet(QStringLiteral("sheet"))) {
+        if (sheet.isEmpty())
+            return fail(ctx, Error{QStringLiteral("Informe o arquivo da planilha: --sheet CAMINHO."), {}});
+        if (auto st = checkWritable(sheet); !st)
+            return fail(ctx, st.error());
+    }
+    if (ctx.isSet(QStringLiteral("pdf"))) {
+        if (auto st = checkWritableFolder(ctx.config.statementPdfFolder); !st)
+            return fail(ctx, st.error());
+    }
+
     auto open = ctx.connect(ctx.config.database);
     if (!open)
         return fail(ctx, open.error());
@@ -160,7 +174,6 @@ int payStatements(CliContext& ctx)
         ctx.out << "arquivos PDF: " << run->pdfFiles.size() << " em " << req.pdfFolder << "\n";
     ctx.out << (run->recorded ? "total pago: " : "nada gravado; total pago: ")
             << plainTwoDecimals(total) << "\n";
-    const QString sheet = ctx.option(QStringLiteral("sheet"));
     if (!sheet.isEmpty()) {
         if (auto st = writeBankTransferSheet(sheet, run->bankTransfers); !st)
             return fail(ctx, st.error());

@@ -27,7 +27,7 @@ int pmeReceivables(CliContext& ctx)
         return fail(ctx, Error{QStringLiteral("Informe --proposal CODIGO ou --all."), {}});
     bool numeric = false;
     const int proposalCode = code.toInt(&numeric);
-    if (!all && !numeric)
+    if (!all && (!numeric || proposalCode <= 0))
         return fail(ctx, Error{QStringLiteral("Código de proposta inválido: ") + code, {}});
 
     auto open = ctx.connect(ctx.config.database);

@@ -123,6 +123,11 @@ int serve(CliContext& ctx)
 
 int stopServer(CliContext& ctx)
 {
+    // Saying nothing about a folder where nothing runs would hide a mistyped --datadir.
+    if (!PrivateServer::runsOn(dataDir(ctx)))
+        return fail(ctx, Error{QStringLiteral("Nenhum servidor de banco de dados está rodando em ") +
+                                   dataDir(ctx),
+                               {}});
     if (auto st = PrivateServer::stopDataDir(dataDir(ctx)); !st)
         return fail(ctx, st.error());
     return 0;

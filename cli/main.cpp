@@ -2,6 +2,7 @@
 
 #include "cli/CliContext.h"
 #include "cli/Commands.h"
+#include "cli/Terminal.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -125,6 +126,8 @@ Invocation scan(const QStringList& args)
 
 int main(int argc, char* argv[])
 {
+    // Only the tool's own lines reach the terminal, from before Qt starts.
+    Terminal terminal;
     QStringList rawArgs;
     for (int i = 0; i < argc; ++i)
         rawArgs << QString::fromLocal8Bit(argv[i]);
@@ -147,8 +150,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(ARVO_VERSION));
     std::setlocale(LC_NUMERIC, "C");
 
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    QTextStream& out = terminal.out();
+    QTextStream& err = terminal.err();
 
     if (inv.version) {
         out << "arvo " << ARVO_VERSION << "\n";

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace arvo {
 
@@ -22,7 +23,14 @@ struct Group
     double paid = 0;
     int retornoCode = 0; ///< the group's first line: where its outcome is stored
     QDate paymentDate;
+    bool negative = false; ///< its lines have a negative base or paid amount
 };
+
+/// Groups that look for no proposal: no installment, or a chargeback.
+bool writesNothing(const Group& g)
+{
+    return g.installment < 1 || g.negative;
+}
 
 struct Proposal
 {
@@ -214,7 +222,7 @@ Result<QList<std::optional<Proposal>>> findProposals(Run& run, const QList<Group
     QStringList keys;
     QStringList parts;
     for (qsizetype i = from; i < to; ++i) {
-        if (groups[i].installment < 1)
+        if (writesNothing(groups[i]))
             continue;
         keys << QStringLiteral("(%1,%2)").arg(i - from).arg(lit(run.db, groups[i].key));
         // A prefix cannot be joined on an index: that layout keeps a query per group, sent
@@ -627,6 +635,10 @@ GroupResult planGroup(const Run& run, const Group& g, const std::optional<Propos
                       const std::optional<Row>& receivable, LedgerView& ledger, ChunkPlan& plan)
 {
     GroupResult out;
+    if (g.negative) {
+        out.marker = kNegativeAmount;
+        return out;
+    }
     if (g.installment < 1) {
         out.marker = kNoCommission;
         return out;
@@ -865,8 +877,7 @@ Error stoppedAt(const Group& g, const Error& cause)
     return Error{QStringLiteral("A importação parou na apólice %1, parcela %2; as apólices "
                                 "anteriores foram baixadas e esta não foi alterada. Importe o "
                                 "mesmo arquivo de novo para completar.")
-                     .arg(g.key)
-                     .arg(g.installment),
+                     .arg(g.key, QString::number(g.installment)),
                  cause.text()};
 }
 
@@ -910,16 +921,21 @@ Result<QList<int>> fillRetorno(Db& db, const QList<StatementLine>& lines, const 
 QList<Group> groupLines(const StatementLayout& layout, const QList<StatementLine>& lines,
                         const QList<int>& codes, const QDate& paymentDate)
 {
-    QMap<std::pair<QString, int>, int> index;
+    QMap<std::tuple<QString, int, bool>, int> index;
     QList<Group> groups;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const StatementLine& l = lines[i];
         const QString key = layout.groupKeyLength > 0 ? l.key.left(layout.groupKeyLength) : l.key;
-        const std::pair<QString, int> id{key.toUpper(), layout.groupByKeyOnly ? 0 : l.installment};
+        // A negative line is a group of its own: summed with the payment of the same
+        // installment it would silently shrink a credit.
+        const bool negative = l.base < 0 || l.paid < 0;
+        const std::tuple<QString, int, bool> id{
+            key.toUpper(), layout.groupByKeyOnly ? 0 : l.installment, negative};
         auto it = index.find(id);
         if (it == index.end()) {
             Group g;
             g.key = key;
+            g.negative = negative;
             g.installment = l.installment;
             g.retornoCode = codes[i];
             g.paymentDate = paymentDate;

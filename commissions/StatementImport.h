@@ -19,6 +19,9 @@ inline const QString kNotFound = QStringLiteral("NÃO LOC.");
 inline const QString kAlreadyCredited = QStringLiteral("JÁ CREDITADA");
 /// Matched, but the layout's rule gives this installment no commission.
 inline const QString kNotCommissionable = QStringLiteral("NÃO COMISSIONÁVEL");
+/// A line with a negative base or paid amount (a chargeback): nothing is credited, debited or
+/// settled for it; it is listed for someone to book by hand.
+inline const QString kNegativeAmount = QStringLiteral("VALOR NEGATIVO");
 
 /// The codes and dates one installation's rules name; the defaults are this office's.
 struct CommissionRules

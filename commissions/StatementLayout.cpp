@@ -3,6 +3,9 @@
 #include "platform/sheet/TextValues.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace arvo {
 
@@ -168,6 +171,16 @@ StatementLayout multiInsurerLayout()
 
 namespace {
 
+// retorno.apolice is 20 characters wide: a longer key would be cut and could match another
+// proposal, so it is refused instead.
+constexpr int kKeyWidth = 20;
+// No statement line moves a billion reais; anything beyond is a misread column.
+constexpr double kAmountLimit = 1e9;
+constexpr int kLastInstallment = 999;
+// Statement dates outside these years are misread numbers, not dates.
+constexpr int kFirstYear = 1980;
+constexpr int kLastYear = 2100;
+
 /// " Outras planilhas da pasta: "A", "B"." when the workbook has sheets besides the one read.
 QString otherSheetsText(const Sheet& sheet)
 {
@@ -180,26 +193,27 @@ QString otherSheetsText(const Sheet& sheet)
 Error notInLayout(const Sheet& sheet, const QString& fileName, const StatementLayout& layout,
                   int row, int column, const QString& what)
 {
+    // One substitution each: the file name and the cell text may hold "%".
     if (sheet.kind(row, column) == Sheet::Kind::Unreadable)
         return Error{QStringLiteral("O arquivo %1 não pôde ser lido: na planilha \"%2\", a célula da "
                                     "linha %3, coluna %4 tem uma fórmula cujo resultado não foi "
                                     "gravado no arquivo. Abra-o numa planilha eletrônica, salve-o "
                                     "e importe de novo.")
-                         .arg(fileName, sheet.name())
-                         .arg(row)
-                         .arg(column),
+                         .arg(fileName, sheet.name(), QString::number(row), QString::number(column)),
                      {}};
+    const QString text = sheet.text(row, column).simplified().left(40);
+    const QString found = text.isEmpty() ? QStringLiteral("mas está vazia")
+                                         : QStringLiteral("mas contém \"%1\"").arg(text);
     return Error{QStringLiteral("O arquivo %1 não está no layout %2: na planilha \"%3\", linha %4, "
-                                "coluna %5 deveria conter %6.")
-                         .arg(fileName, layout.auditName, sheet.name())
-                         .arg(row)
-                         .arg(column)
-                         .arg(what) +
+                                "coluna %5 deveria conter %6, %7. Nada foi importado.")
+                         .arg(fileName, layout.auditName, sheet.name(), QString::number(row),
+                              QString::number(column), what, found) +
                      otherSheetsText(sheet),
-                 QStringLiteral("conteúdo: \"%1\"").arg(sheet.text(row, column).left(40))};
+                 {}};
 }
 
-/// An amount or installment cell; empty counts as 0, a text must be an amount.
+/// A cell read as an amount or installment: 0 when empty, a number, or nothing when the cell
+/// holds something else (a date, a word, an infinite or absurd number).
 std::optional<double> numberCell(const Sheet& sheet, int row, int column)
 {
     if (column <= 0)
@@ -208,17 +222,28 @@ std::optional<double> numberCell(const Sheet& sheet, int row, int column)
     case Sheet::Kind::Empty:
         return 0.0;
     case Sheet::Kind::Number:
-        return sheet.number(row, column);
+        break;
     case Sheet::Kind::Date:
     case Sheet::Kind::Unreadable:
         return std::nullopt;
     case Sheet::Kind::Text:
         break;
     }
-    const QString t = sheet.text(row, column).trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    return amountFromText(t);
+    double v = 0;
+    if (sheet.kind(row, column) == Sheet::Kind::Number) {
+        v = sheet.number(row, column);
+    } else {
+        const QString t = sheet.text(row, column).trimmed();
+        if (t.isEmpty())
+            return 0.0;
+        const auto amount = amountFromText(t);
+        if (!amount)
+            return std::nullopt;
+        v = *amount;
+    }
+    if (!std::isfinite(v) || std::fabs(v) >= kAmountLimit)
+        return std::nullopt;
+    return v;
 }
 
 /// The line's date; an empty cell is no date, anything unreadable is an error (nullopt).
@@ -229,6 +254,7 @@ std::optional<std::optional<QDate>> dateCell(const Sheet& sheet, int row, int co
     const Sheet::Kind kind = sheet.kind(row, column);
     if (kind == Sheet::Kind::Empty)
         return std::optional<QDate>();
+    std::optional<QDate> date;
     if (kind == Sheet::Kind::Text) {
         const QString t = sheet.text(row, column).trimmed();
         if (t.isEmpty())
@@ -236,20 +262,41 @@ std::optional<std::optional<QDate>> dateCell(const Sheet& sheet, int row, int co
         if (whole) {
             for (const char* format : {"dd/MM/yyyy", "yyyy-MM-dd", "yyyy/MM/dd"}) {
                 const QDate d = QDate::fromString(t, QString::fromLatin1(format));
-                if (d.isValid())
-                    return std::optional<QDate>(d);
+                if (d.isValid()) {
+                    date = d;
+                    break;
+                }
             }
-            return std::nullopt;
+        } else {
+            date = dateFromText(t.left(10));
         }
-        const auto d = dateFromText(t.left(10));
-        if (!d)
-            return std::nullopt;
-        return std::optional<QDate>(*d);
+    } else {
+        date = sheet.date(row, column);
     }
-    const auto d = sheet.date(row, column);
-    if (!d)
+    if (!date || date->year() < kFirstYear || date->year() > kLastYear)
         return std::nullopt;
-    return std::optional<QDate>(*d);
+    return std::optional<QDate>(*date);
+}
+
+/// Whether a key cell holds a date, or an amount, rather than a proposal or contract number:
+/// the sign that the file is in another layout.
+bool looksLikeDateOrAmount(const Sheet& sheet, int row, int column, const QString& key)
+{
+    const Sheet::Kind kind = sheet.kind(row, column);
+    if (kind == Sheet::Kind::Date)
+        return true;
+    if (kind == Sheet::Kind::Number) {
+        const double v = sheet.number(row, column);
+        return v < 0 || std::floor(v) != v;
+    }
+    static const QRegularExpression pattern(QStringLiteral(
+        // dd/mm/yyyy, yyyy-mm-dd, and what is left of a date cut by a layout ("/04/2024")
+        "^(\\d{1,2}/\\d{1,2}/\\d{2,4}|\\d{4}-\\d{1,2}-\\d{1,2}|[/-]\\d{1,2}[/-]\\d{4}|\\d{1,2}/\\d{4})"
+        "(\\D.*)?$|"
+        // amounts: a sign, "R$", or cents after a comma ("1.234,56", "12,50", "-300")
+        "^-\\d|^\\+\\d|^R\\$|^\\d{1,3}(\\.\\d{3})*,\\d{1,2}$|^\\d+,\\d{2}$|^\\d{1,3}(,\\d{3})+\\.\\d{2}$"));
+    return pattern.match(sheet.text(row, column).trimmed()).hasMatch() ||
+           pattern.match(key.trimmed()).hasMatch();
 }
 
 QString cleanKey(const StatementLayout& layout, const QString& raw, bool* skip)
@@ -298,15 +345,27 @@ Result<QList<StatementLine>> readStatement(const Sheet& sheet, const StatementLa
         StatementLine line;
         line.sheetRow = row;
         bool skip = false;
-        line.key = cleanKey(layout, sheet.text(row, layout.keyColumn), &skip);
+        const QString rawKey = sheet.text(row, layout.keyColumn);
+        line.key = cleanKey(layout, rawKey, &skip);
         if (skip)
             continue;
+        // Every line is checked before anything is written: one bad line refuses the file.
+        if (line.key.trimmed().isEmpty() ||
+            looksLikeDateOrAmount(sheet, row, layout.keyColumn, line.key))
+            return notInLayout(sheet, fileName, layout, row, layout.keyColumn,
+                               QStringLiteral("o número da proposta ou do contrato"));
+        if (line.key.size() > kKeyWidth)
+            return notInLayout(sheet, fileName, layout, row, layout.keyColumn,
+                               QStringLiteral("um número de proposta de até %1 caracteres")
+                                   .arg(kKeyWidth));
 
         const auto installment = numberCell(sheet, row, layout.installmentColumn);
-        if (!installment)
+        if (!installment || *installment < 0 || *installment > kLastInstallment ||
+            std::floor(*installment) != *installment)
             return notInLayout(sheet, fileName, layout, row, layout.installmentColumn,
-                               QStringLiteral("o número da parcela"));
-        line.installment = int(qRound64(*installment));
+                               QStringLiteral("o número da parcela (de 0 a %1)")
+                                   .arg(kLastInstallment));
+        line.installment = int(*installment);
         for (int c : layout.baseColumns) {
             const auto base = numberCell(sheet, row, c);
             if (!base)
@@ -337,8 +396,6 @@ Result<QList<StatementLine>> readStatement(const Sheet& sheet, const StatementLa
             continue;
         if ((layout.id == LayoutId::Qualicorp || layout.id == LayoutId::Affix) && line.base == 0)
             continue;
-        // retorno.apolice is 20 characters wide; a longer key cannot be stored.
-        line.key = line.key.left(20);
         lines << line;
     }
     // Tell a sheet with nothing in it from a statement whose first key cell is empty.

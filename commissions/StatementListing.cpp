@@ -15,8 +15,9 @@ Result<Rows> statementListing(Db& db, const StatementListingRequest& request)
         // Amounts are floats: a difference below a cent is no divergence.
         sql += QStringLiteral("WHERE ROUND(valor_base, 2) <> ROUND(vlrcomissionado, 2) ");
     } else {
-        sql += QStringLiteral("WHERE obs = :o ");
+        sql += QStringLiteral("WHERE obs IN (:o, :n) ");
         params.insert(QStringLiteral("o"), kNotFound);
+        params.insert(QStringLiteral("n"), kNegativeAmount);
     }
     sql += request.byName ? QStringLiteral("ORDER BY nome, apolice, parcela, codigo")
                           : QStringLiteral("ORDER BY apolice, parcela, codigo");

@@ -14,7 +14,8 @@ struct StatementListingRequest
     bool byName = false;      ///< ordered by name instead of proposal and installment
 };
 
-/// The lines of the last import that matched no proposal ("NÃO LOC."), or after an analysis
+/// The lines of the last import that matched no proposal ("NÃO LOC.") or carry a negative
+/// amount ("VALOR NEGATIVO", left for booking by hand), or after an analysis
 /// the lines whose base differs from the commissioned value (compared in cents). Columns:
 /// codigo, data_pgto, valor_doc, valor_base, data_baixa, apolice, parcela, fatura, obs, nome,
 /// vlrcomissionado, valor_desc, perc.

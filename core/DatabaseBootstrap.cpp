@@ -39,7 +39,7 @@ Status upgradeDatabase(Db& db)
 }
 
 Result<OpenDatabase> openDatabase(const AppConfig& config, const QString& connectionName,
-                                  const Progress& progress)
+                                  const Progress& progress, MissingDatabase missing)
 {
     OpenDatabase open;
     if (!config.usesEmbeddedServer()) {
@@ -61,6 +61,11 @@ Result<OpenDatabase> openDatabase(const AppConfig& config, const QString& connec
     auto exists = databaseExists(*db, config.database);
     if (!exists)
         return exists.error();
+    if (!*exists && missing == MissingDatabase::Refuse)
+        return Error{QStringLiteral("O banco de dados %1 não existe no banco local. Confira o "
+                                    "nome ou crie-o com: arvo init-db --database %1")
+                         .arg(config.database),
+                     {}};
     if (!*exists) {
         reportProgress(progress, 0, 0, QStringLiteral("Criando o banco de dados..."));
         if (auto st = initDatabase(*db, config.database, QStringLiteral("ADMIN"),

@@ -31,10 +31,17 @@ Status upgradeDatabase(Db& db);
 Status initDatabase(Db& db, const QString& database, const QString& admin,
                     const QString& adminPassword);
 
+/// What openDatabase does when the embedded server has no such database.
+enum class MissingDatabase {
+    Create, ///< create it with the user ADMIN, password ADMIN (the program's first start)
+    Refuse, ///< give an Error (batch jobs: a mistyped name must not become a new database)
+};
+
 /// Opens the configured database: the configured host, then its fallback. With no host
 /// configured, starts the private server in the configured data folder and, on first start,
-/// creates the database with the user ADMIN, password ADMIN.
+/// creates the database with the user ADMIN, password ADMIN (or refuses, as asked).
 Result<OpenDatabase> openDatabase(const AppConfig& config, const QString& connectionName,
-                                  const Progress& progress = {});
+                                  const Progress& progress = {},
+                                  MissingDatabase missing = MissingDatabase::Create);
 
 } // namespace arvo

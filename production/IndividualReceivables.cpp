@@ -50,9 +50,8 @@ Result<IndividualReceivablesOutcome> writeInTransaction(Db& db,
         if (seenDocs.contains(docKey(j.source.insurer, j.source.number)))
             continue;
         seenDocs.insert(docKey(j.source.insurer, j.source.number));
-        terms << QStringLiteral("(cliente = %1 AND doc = %2)")
-                     .arg(j.source.insurer)
-                     .arg(db.quote(j.source.number));
+        terms << QStringLiteral("(cliente = ") + QString::number(j.source.insurer) +
+                     QStringLiteral(" AND doc = ") + db.quote(j.source.number) + QLatin1Char(')');
     }
     // A locking read sees what other seats committed after this transaction began.
     auto existing = db.select(QStringLiteral("SELECT cliente, doc, parc FROM docreceber WHERE "
@@ -83,13 +82,12 @@ Result<IndividualReceivablesOutcome> writeInTransaction(Db& db,
     for (const IndividualReceivableJob& j : jobs) {
         const IndividualReceivableSource& s = j.source;
         const QString key = docKey(s.insurer, s.number);
-        // What every installment of the proposal shares, written once.
+        // What every installment of the proposal shares, written once. One substitution: the
+        // proposal number may hold "%1" and must not be read as a place marker.
         const QString prefix = QStringLiteral("(%1, %2, 'OU', %3, %4, %5, %6, ")
-                                   .arg(s.insurer)
-                                   .arg(company)
-                                   .arg(db.quote(s.number), sqlDate(s.effective),
-                                        sqlNumber(s.premium))
-                                   .arg(s.code);
+                                   .arg(QString::number(s.insurer), QString::number(company),
+                                        db.quote(s.number), sqlDate(s.effective),
+                                        sqlNumber(s.premium), QString::number(s.code));
         for (const IndividualInstallment& i : planIndividualReceivables(s, j.p3, j.p4)) {
             const QString parcKey = key + QLatin1Char('#') + QString::number(i.parc);
             if (have.contains(parcKey)) {

@@ -75,7 +75,7 @@ QString outcomeSummary(const StatementImportOutcome& out)
     QStringList parts{QStringLiteral("Linhas: %1").arg(out.lines),
                       QStringLiteral("Grupos: %1").arg(out.groups)};
     for (auto it = out.outcomes.cbegin(); it != out.outcomes.cend(); ++it)
-        parts << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+        parts << it.key() + QStringLiteral(": ") + QString::number(it.value());
     parts << QStringLiteral("Créditos: %1").arg(out.credits)
           << QStringLiteral("Encargos: %1").arg(out.charges)
           << QStringLiteral("Total: %1").arg(moneyForDisplay(out.totalPaid));

@@ -18,10 +18,11 @@ Error sqlError(const QSqlError& error, const QString& sql)
     QString server = error.databaseText().trimmed();
     if (server.isEmpty())
         server = error.driverText().trimmed();
-    QString detail = sql.trimmed();
+    // A batch statement can be many kilobytes long: its beginning says which one failed.
+    QString detail = shortened(sql, 200);
     if (!error.nativeErrorCode().isEmpty())
         detail = QStringLiteral("[%1] %2").arg(error.nativeErrorCode(), detail);
-    return Error{QStringLiteral("Erro no banco de dados: ") + server, detail};
+    return Error{QStringLiteral("Erro no banco de dados: ") + shortened(server, 300), detail};
 }
 
 bool mentions(const QString& sql, const QString& name)
@@ -67,7 +68,7 @@ Result<Db> openOne(const ConnectionSettings& s, const QString& host, const QStri
     db.setPassword(s.password);
     if (!db.open()) {
         Error e = sqlError(db.lastError(), {});
-        e.detail = s.unixSocket.isEmpty() ? QStringLiteral("host %1:%2").arg(host).arg(s.port)
+        e.detail = s.unixSocket.isEmpty() ? QStringLiteral("host %1:%2").arg(host, QString::number(s.port))
                                           : QStringLiteral("socket ") + s.unixSocket;
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);

@@ -131,7 +131,7 @@ Status initialise(const QString& dataDir)
         QDir(staging).removeRecursively();
         return Error{QStringLiteral("Não foi possível preparar a pasta do banco de dados %1.")
                          .arg(dataDir),
-                     out.right(1500)};
+                     out.right(300).simplified()};
     }
     QDir(dataDir).removeRecursively();
     QDir().mkpath(QFileInfo(dataDir).absolutePath());
@@ -336,6 +336,12 @@ Status PrivateServer::startDetached(const QString& dataDir, Options options, int
     return waitReady(dir, timeoutMs, [pid] {
         return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
     });
+}
+
+bool PrivateServer::runsOn(const QString& dataDir)
+{
+    const QString dir = QDir(dataDir).absolutePath();
+    return isServerOf(readPid(dir), dir);
 }
 
 Status PrivateServer::stopDataDir(const QString& dataDir, int timeoutMs)

@@ -55,6 +55,8 @@ public:
     static Status startDetached(const QString& dataDir, Options options, int timeoutMs = 60000);
     /// Stops whatever server runs on `dataDir` (from its pid file); nothing running is fine.
     static Status stopDataDir(const QString& dataDir, int timeoutMs = 60000);
+    /// Whether a server runs on `dataDir` now (from its pid file and the live process).
+    static bool runsOn(const QString& dataDir);
 
 private:
     QString m_dataDir;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -16,6 +17,16 @@ struct Error
 
     QString text() const { return detail.isEmpty() ? message : message + "\n" + detail; }
 };
+
+/// The text on one line (line breaks and runs of blanks made single spaces), cut to at most
+/// `max` characters with "..." where it was cut: for technical detail shown to a person.
+inline QString shortened(const QString& text, qsizetype max)
+{
+    const QString one = text.simplified();
+    if (one.size() <= max)
+        return one;
+    return one.left(std::max<qsizetype>(max - 3, 0)) + QStringLiteral("...");
+}
 
 /// The result of an operation that can fail: a value or an Error.
 template <typename T>

@@ -69,7 +69,9 @@ Result<MailReport> sendMail(const SmtpSettings& settings, const MailMessage& mes
     const char* scheme = settings.security == SmtpSettings::Security::ImplicitTls ? "smtps"
                                                                                  : "smtp";
     const QByteArray url =
-        QStringLiteral("%1://%2:%3").arg(QLatin1String(scheme), settings.host).arg(settings.port).toUtf8();
+        QStringLiteral("%1://%2:%3")
+            .arg(QLatin1String(scheme), settings.host, QString::number(settings.port))
+            .toUtf8();
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     if (settings.security == SmtpSettings::Security::StartTls)
         curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));

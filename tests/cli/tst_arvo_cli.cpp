@@ -1,9 +1,13 @@
 #include "core/Password.h"
+#include "tests/commissions/PaymentFixture.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace arvo;
@@ -17,9 +21,11 @@ struct Run
     QString err;
 };
 
-Run runArvo(const QStringList& args, int timeoutMs = 60000)
+Run runArvo(const QStringList& args, int timeoutMs = 60000,
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(ARVO_BINARY_DIR "/cli/arvo"), args);
     Run r;
     if (!p.waitForFinished(timeoutMs)) {
@@ -32,6 +38,31 @@ Run runArvo(const QStringList& args, int timeoutMs = 60000)
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+/// An environment whose configuration file holds these lines.
+QProcessEnvironment withConfig(const QTemporaryDir& dir, const QString& ini)
+{
+    const QString path = dir.filePath(QStringLiteral("arvo.ini"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(ini.toUtf8());
+    f.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ARVO_CONFIG"), path);
+    env.remove(QStringLiteral("ARVO_DEBUG"));
+    return env;
+}
+
+/// A failure as the tool must report it: one "arvo:" line saying `says`, nothing on stdout.
+void checkOneLineFailure(const Run& r, const QString& says)
+{
+    QVERIFY2(r.exitCode > 0, qPrintable(r.err));
+    QVERIFY2(r.err.startsWith(QStringLiteral("arvo: ")), qPrintable(r.err));
+    QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(r.err.contains(says), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
 }
 
 QString uniqueName(const char* tag)
@@ -53,6 +84,9 @@ private Q_SLOTS:
     void initDbRefusesAnExistingDatabase();
     void unreachableHostFailsWithOneLine();
     void printsVersion();
+    void badCommandLineWritesNothing_data();
+    void badCommandLineWritesNothing();
+    void embeddedDatabaseIsCreatedOnlyByInitDb();
 
 private:
     Db m_admin;
@@ -163,6 +197,95 @@ void TestArvoCli::printsVersion()
     const Run r = runArvo({"--version"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.startsWith(QStringLiteral("arvo ")));
+}
+
+void TestArvoCli::badCommandLineWritesNothing_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("says");
+    const QStringList pay{"pay-statements", "--from", "01/03/2024", "--to", "31/03/2024",
+                          "--payment-date", "05/04/2024", "--record"};
+    // Options the command does not take, or in the wrong place.
+    QTest::newRow("dry run is no pme-receivables option")
+        << QStringList{"pme-receivables", "--all", "--dry-run"}
+        << "opção desconhecida para pme-receivables: --dry-run";
+    QTest::newRow("dry run is no init-db option")
+        << QStringList{"init-db", "--dry-run"} << "opção desconhecida para init-db: --dry-run";
+    QTest::newRow("command option before the command")
+        << QStringList{"--all", "pme-receivables"} << "opção antes do comando: --all";
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << "comando desconhecido: frobnicate";
+    // Numbers and dates.
+    QTest::newRow("port not a number")
+        << QStringList{"--port", "abc", "pme-receivables", "--all"} << "porta inválida: abc";
+    QTest::newRow("tcp port not a number")
+        << QStringList{"serve", "--tcp-port", "abc"} << "Porta inválida: abc";
+    QTest::newRow("proposal code not a number")
+        << QStringList{"individual-receivables", "--proposal", "12abc"}
+        << "Código de proposta inválido: 12abc";
+    QTest::newRow("negative proposal code")
+        << QStringList{"pme-receivables", "--proposal", "-5"} << "Código de proposta inválido: -5";
+    QTest::newRow("impossible date")
+        << QStringList{"import-statement", "--multi", "--file", "x.xlsx", "--date", "31/02/2024"}
+        << "Data Inválida!";
+    // Outputs that cannot be written: refused before any payment is recorded.
+    QTest::newRow("sheet into a missing folder")
+        << pay + QStringList{"--sheet", "/nonexistent/arvo/ted.xlsx"}
+        << "A pasta do arquivo de saída não existe: /nonexistent/arvo";
+    QTest::newRow("PDF folder under a file") << pay + QStringList{"--pdf"}
+                                             << "Não é possível gravar na pasta: ";
+    QTest::newRow("stop where no server runs")
+        << QStringList{"stop-server", "--datadir", "/nonexistent/arvo-data"}
+        << "Nenhum servidor de banco de dados está rodando em /nonexistent/arvo-data";
+}
+
+void TestArvoCli::badCommandLineWritesNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, says);
+    ARVO_TEST_DB(t);
+    payfix::build(t.db());
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("arquivo")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto env = withConfig(dir, QStringLiteral("[paths]\nstatementPdfFolder=%1/pdf\n")
+                                         .arg(blocker.fileName()));
+    const auto rows = [&] {
+        return t.db()
+            .scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM conta_produtor) * 1000000 + "
+                                   "(SELECT COUNT(*) FROM financeiro) * 1000 + (SELECT COUNT(*) "
+                                   "FROM rastro) + (SELECT COUNT(*) FROM docreceber)"))
+            ->toLongLong();
+    };
+    const qint64 before = rows();
+    const Run r = runArvo(QStringList{"--socket", test::serverSocket(), "--database", t.name()} + args,
+                          60000, env);
+    checkOneLineFailure(r, says);
+    QCOMPARE(rows(), before);
+}
+
+// In embedded mode only init-db creates: a mistyped --database is refused, and stays absent.
+void TestArvoCli::embeddedDatabaseIsCreatedOnlyByInitDb()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("mariadb"));
+    const auto env = withConfig(dir, QStringLiteral("[embedded]\ndataDir=%1\n").arg(data));
+
+    checkOneLineFailure(runArvo({"pme-receivables", "--all"}, 60000, env),
+                        QStringLiteral("O banco local ainda não existe"));
+    QVERIFY(!QFileInfo::exists(data));
+
+    const Run init = runArvo({"init-db"}, 180000, env);
+    QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+    for (int attempt = 0; attempt < 2; ++attempt)
+        checkOneLineFailure(runArvo({"--database", "plataformx", "pme-receivables", "--all"}, 60000, env),
+                            QStringLiteral("O banco de dados plataformx não existe"));
+
+    // The real database still works, and the server's own output stays off the terminal.
+    const Run ok = runArvo({"pme-receivables", "--all"}, 60000, env);
+    QVERIFY2(ok.exitCode == 0, qPrintable(ok.err));
+    for (const QString& line : ok.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith(QStringLiteral("arvo: ")), qPrintable(ok.err));
 }
 
 QTEST_GUILESS_MAIN(TestArvoCli)

@@ -1,4 +1,5 @@
 #include "commissions/StatementImport.h"
+#include "commissions/StatementListing.h"
 #include "platform/sheet/WorkbookWriter.h"
 #include "tests/support/TestDatabase.h"
 
@@ -6,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace arvo;
 
@@ -21,7 +24,8 @@ struct Line
 
 /// Writes a statement in the layout's own columns.
 QString writeStatement(const QTemporaryDir& dir, const StatementLayout& l, const QList<Line>& lines,
-                       const QString& name = QStringLiteral("extrato.xlsx"))
+                       const QString& name = QStringLiteral("extrato.xlsx"),
+                       const std::function<void(WorkbookWriter&)>& spoil = {})
 {
     const QString path = dir.filePath(name);
     WorkbookWriter w(path);
@@ -38,6 +42,8 @@ QString writeStatement(const QTemporaryDir& dir, const StatementLayout& l, const
             w.write(row, l.nameColumn, QStringLiteral("JOSE DA SILVA"));
         ++row;
     }
+    if (spoil)
+        spoil(w);
     if (!w.save())
         qFatal("cannot write %s", qPrintable(path));
     return path;
@@ -182,6 +188,12 @@ private Q_SLOTS:
     void amountsKeepEveryDigit();
     void commandLineCreditsAlikeFromEveryWriter_data();
     void commandLineCreditsAlikeFromEveryWriter();
+    void badLineRefusesTheWholeFile_data();
+    void badLineRefusesTheWholeFile();
+    void anotherInsurersLayoutIsRefused();
+    void textAmountsReadTheBrazilianWay_data();
+    void textAmountsReadTheBrazilianWay();
+    void negativeLinesAreListedNeverCredited();
 };
 
 // Groups are written off in chunks; the rows must be the same whatever the chunk size.
@@ -761,6 +773,171 @@ void TestStatementImport::commandLineCreditsAlikeFromEveryWriter()
     QVERIFY(!path.isEmpty());
     QCOMPARE(importWithArvo(path), expectedOut);
     QCOMPARE(importedRows(db), expected);
+namespace {
+
+int writtenRows(Db& db)
+{
+    return count(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM conta_produtor) + (SELECT COUNT(*) "
+                                    "FROM docreceber) + (SELECT COUNT(*) FROM rastro) + (SELECT "
+                                    "COUNT(*) FROM retorno WHERE apolice <> 'OLD')"));
+}
+
+} // namespace
+
+void TestStatementImport::badLineRefusesTheWholeFile_data()
+{
+    QTest::addColumn<int>("column"); // the QUALICORP column spoilt on the second line
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("found");
+
+    const QString key = QStringLiteral("o número da proposta ou do contrato");
+    const QString parc = QStringLiteral("o número da parcela (de 0 a 999)");
+    const QString date = QStringLiteral("uma data");
+    // The key: a date, what a layout leaves of one, an amount, or too long for retorno.apolice.
+    QTest::newRow("key is a date") << 2 << QVariant("2024-04-05") << key << "2024-04-05";
+    QTest::newRow("key is a date cut by a layout") << 2 << QVariant("/04/2024") << key << "/04/2024";
+    QTest::newRow("key is an amount") << 2 << QVariant("1.234,56") << key << "1.234,56";
+    QTest::newRow("key is a negative number") << 2 << QVariant(-300.0) << key << "-300";
+    QTest::newRow("key longer than its column")
+        << 2 << QVariant("P1234567890123456789X")
+        << QStringLiteral("um número de proposta de até 20 caracteres") << "P1234567890123456789X";
+    // The installment: a whole number from 0 to 999.
+    QTest::newRow("installment with a fraction") << 22 << QVariant(1.5) << parc << "1.5";
+    QTest::newRow("installment above 999") << 22 << QVariant(1000.0) << parc << "1000";
+    QTest::newRow("negative installment") << 22 << QVariant(-1.0) << parc << "-1";
+    QTest::newRow("installment written 1/12") << 22 << QVariant("1/12") << parc << "1/12";
+    // The date.
+    QTest::newRow("impossible date") << 3 << QVariant("31/02/2024") << date << "31/02/2024";
+    QTest::newRow("amount in the date column") << 3 << QVariant(12.5) << date << "12.5";
+    // Amounts: finite and within a sane range.
+    QTest::newRow("base of 1e308") << 16 << QVariant(1e308) << "o valor base" << "1e+308";
+    QTest::newRow("base of two billion") << 16 << QVariant(2e9) << "o valor base" << "2000000000";
+    QTest::newRow("word as paid amount") << 20 << QVariant("PAGO") << "o valor pago" << "PAGO";
+}
+
+// One bad line refuses the file before anything is written, naming the line, the column and
+// what it holds; the file name may hold "%".
+void TestStatementImport::badLineRefusesTheWholeFile()
+{
+    QFETCH(int, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    QFETCH(QString, found);
+    ARVO_TEST_DB(t);
+    QTemporaryDir dir;
+    Db& db = t.db();
+    const Fixture f = baseFixture(db, QStringLiteral("AMIL"));
+    addProposal(db, f, QStringLiteral("A1"), 10);
+    addProposal(db, f, QStringLiteral("B1"), 10);
+    insert(db, QStringLiteral("INSERT INTO retorno (data_pgto, valor_doc, apolice) VALUES ('2024/01/01', 1, 'OLD')"));
+    const StatementLayout l = layoutById(LayoutId::Qualicorp);
+    const QString path = writeStatement(dir, l, {{QStringLiteral("A1")}, {QStringLiteral("B1")}},
+                                        QStringLiteral("extrato %1.xlsx"),
+                                        [&](WorkbookWriter& w) { w.write(3, column, value); });
+    auto out = importStatement(db, request(l, f, path));
+    QVERIFY(!out);
+    QCOMPARE(out.error().message,
+             QStringLiteral("O arquivo extrato %1.xlsx não está no layout QUALICORP: na planilha "
+                            "\"Plan1\", linha 3, coluna ") +
+                 QString::number(column) + QStringLiteral(" deveria conter ") + expected +
+                 QStringLiteral(", mas contém \"") + found + QStringLiteral("\". Nada foi importado."));
+    QCOMPARE(writtenRows(db), 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM retorno WHERE apolice = 'OLD'")), 1);
+}
+
+// A SUL AMERICA statement (its dates in column 1) taken for a HUMANA one, whose key is column 1.
+void TestStatementImport::anotherInsurersLayoutIsRefused()
+{
+    ARVO_TEST_DB(t);
+    QTemporaryDir dir;
+    Db& db = t.db();
+    const Fixture f = baseFixture(db, QStringLiteral("HUMANA SAUDE"));
+    addProposal(db, f, QStringLiteral("A1"), 10);
+    const QString path = writeStatement(dir, layoutById(LayoutId::SulAmerica), {{QStringLiteral("A1")}});
+    auto out = importStatement(db, request(layoutById(LayoutId::HumanaNew), f, path));
+    QVERIFY(!out);
+    QCOMPARE(out.error().message,
+             QStringLiteral("O arquivo extrato.xlsx não está no layout Humana: na planilha "
+                            "\"Plan1\", linha 2, coluna 1 deveria conter o número da proposta ou do contrato, mas contém "
+                            "\"2024-05-10\". Nada foi importado."));
+    QCOMPARE(writtenRows(db), 0);
+}
+
+void TestStatementImport::textAmountsReadTheBrazilianWay_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<double>("amount");
+    QTest::newRow("dot groups thousands") << "1.234" << 1234.0;
+    QTest::newRow("one thousand") << "1.000" << 1000.0;
+    QTest::newRow("comma marks decimals") << "1,5" << 1.5;
+    QTest::newRow("comma and three decimals") << "1,234" << 1.234;
+    QTest::newRow("thousands and cents") << "1.234,56" << 1234.56;
+    QTest::newRow("comma groups, dot cents") << "1,234.56" << 1234.56;
+    QTest::newRow("negative") << "-1.234,56" << -1234.56;
+}
+
+// Amounts written as text in a statement cell are read by the sheet layer's one rule.
+void TestStatementImport::textAmountsReadTheBrazilianWay()
+{
+    QFETCH(QString, cell);
+    QFETCH(double, amount);
+    QTemporaryDir dir;
+    const StatementLayout l = layoutById(LayoutId::Qualicorp);
+    const QString path = writeStatement(dir, l, {{QStringLiteral("A1")}}, QStringLiteral("extrato.xlsx"),
+                                        [&](WorkbookWriter& w) {
+                                            w.write(2, l.baseColumns.first(), cell);
+                                            w.write(2, l.paidColumn, cell);
+                                        });
+    auto lines = readStatementFile(path, l);
+    QVERIFY2(lines, qPrintable(lines.ok() ? QString() : lines.error().text()));
+    QCOMPARE(lines->size(), qsizetype(1));
+    QCOMPARE(lines->first().base, amount);
+    QCOMPARE(lines->first().paid, amount);
+}
+
+// A chargeback line is neither credited nor counted as a credit: it has its outcome, is listed,
+// and the installment's real payment is still credited in full.
+void TestStatementImport::negativeLinesAreListedNeverCredited()
+{
+    ARVO_TEST_DB(t);
+    QTemporaryDir dir;
+    Db& db = t.db();
+    const Fixture f = baseFixture(db, QStringLiteral("AMIL"));
+    addProposal(db, f, QStringLiteral("A1"), 10);
+    addProposal(db, f, QStringLiteral("B1"), 10);
+    const StatementLayout l = layoutById(LayoutId::HumanaNew);
+    auto out = importStatement(db, request(l, f, writeStatement(dir, l,
+                                                                {{QStringLiteral("A1"), 1, 1000, 800},
+                                                                 {QStringLiteral("A1"), 1, -200, -160},
+                                                                 {QStringLiteral("B1"), 1, -500, -400},
+                                                                 {QStringLiteral("B1"), 2, 300, 0}})));
+    QVERIFY2(out, qPrintable(out.ok() ? QString() : out.error().text()));
+    QCOMPARE(out->outcomes.value(kNegativeAmount), 2);
+    QCOMPARE(out->outcomes.value(kCommissionWritten), 2);
+    auto ledger = db.select(QStringLiteral("SELECT proposta, parcelas, credito FROM conta_produtor "
+                                           "WHERE credito IS NOT NULL ORDER BY proposta, parcelas"));
+    QCOMPARE(ledger->size(), qsizetype(2));
+    QCOMPARE((*ledger)[0]["credito"].toDouble(), 100.0); // A1/1: 10 % of 1000, not of 800
+    QCOMPARE((*ledger)[1]["parcelas"].toInt(), 2);       // B1/2; B1/1 has nothing
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM conta_produtor WHERE credito < 0 OR debito < 0")), 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM docreceber WHERE valor < 0 OR valorpago < 0")), 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM docreceber WHERE doc = 'B1' AND parc = 1")), 0);
+
+    auto listed = statementListing(db, {});
+    QVERIFY(listed);
+    QCOMPARE(listed->size(), qsizetype(2));
+    QCOMPARE((*listed)[0]["apolice"].toString(), QStringLiteral("A1"));
+    QCOMPARE((*listed)[0]["valor_base"].toDouble(), -200.0);
+    QCOMPARE((*listed)[1]["obs"].toString(), kNegativeAmount);
+
+    // B1's payment arrives later: it is credited, not taken as already credited.
+    auto later = importStatement(db, request(l, f, writeStatement(dir, l, {{QStringLiteral("B1"), 1, 500, 400}},
+                                                                  QStringLiteral("depois.xlsx"))));
+    QVERIFY2(later, qPrintable(later.ok() ? QString() : later.error().text()));
+    QCOMPARE(later->outcomes.value(kCommissionWritten), 1);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM conta_produtor WHERE proposta = 'B1' AND "
+                                      "parcelas = 1 AND credito = 50")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStatementImport)

@@ -108,6 +108,8 @@ private Q_SLOTS:
     void dependantsLinkListChangeDelete();
     void historyNoteNeedsAllThreeFields();
     void dossierListsThePdfsOfTheProposal();
+    void percentSignInTheNumberIsSavedAsTyped_data();
+    void percentSignInTheNumberIsSavedAsTyped();
 };
 
 void TestIndividualProposal::newProposalStoresInsuredProposalHistoryReceivablesAudit()
@@ -629,6 +631,35 @@ void TestIndividualProposal::dossierListsThePdfsOfTheProposal()
     }
     QCOMPARE(dossierFiles(dir.path(), 12), QStringList({"000012-rg.PDF", "000012.pdf"}));
     QVERIFY(dossierFiles(dir.filePath(QStringLiteral("missing")), 12).isEmpty());
+}
+
+void TestIndividualProposal::percentSignInTheNumberIsSavedAsTyped_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::newRow("%1") << "P%1";
+    QTest::newRow("%5") << "PME%5";
+    QTest::newRow("%%") << "A%%B";
+}
+
+// "%1" typed in the proposal number is stored, locked and given its receivables as typed.
+void TestIndividualProposal::percentSignInTheNumberIsSavedAsTyped()
+{
+    QFETCH(QString, number);
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    addRegistries(db);
+    auto out = saveIndividualProposal(db, form(number), context());
+    SAVED(out);
+    QCOMPARE(out->receivablesWritten, 22);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT proposta FROM seguros WHERE codigo = :c"),
+                       {{QStringLiteral("c"), out->code}})
+                 ->toString(),
+             number);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM docreceber WHERE BINARY doc = :d"),
+                       {{QStringLiteral("d"), number}})
+                 ->toInt(),
+             22);
+    QCOMPARE(scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM docreceber")), 22);
 }
 
 QTEST_GUILESS_MAIN(TestIndividualProposal)

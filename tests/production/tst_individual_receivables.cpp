@@ -52,6 +52,8 @@ private Q_SLOTS:
     void writesMissingInstallmentsOnce();
     void twoSeatsAtOnceWriteEachInstallmentOnce();
     void regenerationSkipsPmeAndProductsWithoutRate();
+    void percentSignInTheNumberIsKeptAsText_data();
+    void percentSignInTheNumberIsKeptAsText();
 };
 
 void TestIndividualReceivables::planFromThirdToTwentyFourth_data()
@@ -180,6 +182,43 @@ void TestIndividualReceivables::regenerationSkipsPmeAndProductsWithoutRate()
     QVERIFY(again);
     QCOMPARE(again->written, 0);
     QCOMPARE(count(db), 44);
+}
+
+void percentNumbers()
+{
+    QTest::addColumn<QString>("number");
+    QTest::newRow("%1") << "P%1";
+    QTest::newRow("%5") << "PME%5";
+    QTest::newRow("%%") << "A%%B";
+    QTest::newRow("markers out of order") << "%2X%1";
+}
+
+void TestIndividualReceivables::percentSignInTheNumberIsKeptAsText_data()
+{
+    percentNumbers();
+}
+
+// A proposal number holding "%1" or "%5" is data, never a place marker: its own 22
+// installments, under its own number, once.
+void TestIndividualReceivables::percentSignInTheNumberIsKeptAsText()
+{
+    QFETCH(QString, number);
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO com_prod_filial (seguradora, vendedor, filial, produto, "
+                                   "com3, com4, tipo, adma) VALUES (7, 1, 1, 3, 40, 5, '02', 0)")));
+    const int code = addProposal(db, QStringLiteral("02"), 3, number, 450, QStringLiteral("2024/01/31"));
+    for (int run = 0; run < 2; ++run) {
+        auto out = regenerateIndividualReceivables(db, 1);
+        QVERIFY2(out, qPrintable(out.ok() ? QString() : out.error().text()));
+        QCOMPARE(out->written, run == 0 ? 22 : 0);
+    }
+    QCOMPARE(count(db), 22);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM docreceber WHERE BINARY doc = :d AND "
+                                      "producao = :c AND cliente = 7"),
+                       {{QStringLiteral("d"), number}, {QStringLiteral("c"), code}})
+                 ->toInt(),
+             22);
 }
 
 QTEST_GUILESS_MAIN(TestIndividualReceivables)

@@ -348,7 +348,7 @@ void TestFrmBaixarParcAut::importRefusedOrFailed_data()
     QTest::newRow("file not in the layout")
         << "HUMANA" << "15/05/2024" << "layout" << "Erro"
         << "O arquivo maio.xlsx não está no layout Humana: na planilha \"Plan1\", linha 2, coluna 13 "
-           "deveria conter o valor pago.";
+           "deveria conter o valor pago, mas contém \"PAGO\". Nada foi importado.";
     QTest::newRow("another seat importing")
         << "HUMANA" << "15/05/2024" << "locked" << "Erro"
         << "Outra estação está importando um extrato de comissões. Aguarde o fim da importação e "

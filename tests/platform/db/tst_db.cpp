@@ -18,6 +18,7 @@ private Q_SLOTS:
     void auditProcedureAppendsTheNineValues();
     void strictModeRefusesAndReports_data();
     void strictModeRefusesAndReports();
+    void longStatementStaysShortInTheError();
     void zeroDateIsAccepted();
     void transactionRollsBackUnlessCommitted();
     void preparedStatementRunsRepeatedly();
@@ -134,6 +135,24 @@ void TestDb::strictModeRefusesAndReports()
     QVERIFY2(done.error().message.contains(serverSays), qPrintable(done.error().message));
     QVERIFY(done.error().detail.contains(sql));
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM usuarios"))->toInt(), 0);
+}
+
+// A batch INSERT of thousands of rows that fails: the error names the server's reason and the
+// statement's beginning, in a few hundred characters, not the whole statement.
+void TestDb::longStatementStaysShortInTheError()
+{
+    ARVO_TEST_DB(t);
+    QStringList rows;
+    for (int i = 0; i < 3000; ++i)
+        rows << QStringLiteral("('NOME %1', '2024/02/30')").arg(i);
+    auto done = t.db().execRaw(QStringLiteral("INSERT INTO clientes (nome, dtnasc) VALUES ") +
+                               rows.join(QStringLiteral(",\n")));
+    QVERIFY(!done);
+    QVERIFY2(done.error().message.contains(QStringLiteral("Incorrect date value")),
+             qPrintable(done.error().message));
+    QVERIFY2(done.error().text().size() < 600, qPrintable(QString::number(done.error().text().size())));
+    QVERIFY(!done.error().message.contains(QLatin1Char('\n')));
+    QVERIFY(done.error().detail.contains(QStringLiteral("INSERT INTO clientes (nome, dtnasc) VALUES ('NOME 0'")));
 }
 
 void TestDb::zeroDateIsAccepted()
