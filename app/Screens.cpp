@@ -9,6 +9,10 @@
 #include "core/screens/UnitFrmCadUsuarios.h"
 #include "core/screens/UnitFrmParametros.h"
 #include "core/screens/UnitFrmRastro.h"
+#include "finance/screens/UnitFrmContasCorrentes.h"
+#include "finance/screens/UnitFrmFinanceiro.h"
+#include "finance/screens/UnitFrmPlanoContas.h"
+#include "finance/screens/UnitFrmProcFinanceiro.h"
 #include "production/screens/UnitFrmConsSegurado.h"
 #include "production/screens/UnitFrmPlanoSaudeEmp.h"
 #include "production/screens/UnitFrmPlanoSaudeInd.h"
@@ -57,6 +61,12 @@ void registerScreens()
     registerPlain<TFrmOrigemVendas>("TFrmOrigemVendas");
     registerPlain<TFrmCanalVendas>("TFrmCanalVendas");
     registerPlain<TFrmProdutos>("TFrmProdutos");
+    registerPlain<TFrmPlanoContas>("TFrmPlanoContas");
+    registerPlain<TFrmContasCorrentes>("TFrmContasCorrentes");
+    registerPlain<TFrmFinanceiro>("TFrmFinanceiro");
+    registerScreen(QStringLiteral("TFrmProcFinanceiro"), [](QWidget* parent) -> QDialog* {
+        return new TFrmProcFinanceiro(dm->db(), parent);
+    });
     registerScreen(QStringLiteral("TFrmParametros"), [](QWidget* parent) -> QDialog* {
         return new TFrmParametros(
             dm->db(), dm->currentUser(),
