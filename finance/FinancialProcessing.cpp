@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <utility>
 #include <QSet>
 
 #include <algorithm>

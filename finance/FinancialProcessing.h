@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace arvo {
 
 /// One account's totals of the processed month.

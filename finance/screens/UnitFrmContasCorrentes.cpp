@@ -8,6 +8,8 @@
 #include "finance/screens/FinanceScreens.h"
 #include "finance/screens/MonthTable.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -103,8 +105,8 @@ TFrmContasCorrentes::TFrmContasCorrentes(Db& db, const QString& currentUser, QWi
     add(QStringLiteral("Ano"), edano);
     add(QStringLiteral("Saldo Anterior"), EdSaldoAnt);
     g->setRowStretch(row, 1);
-    auto* data = new QGroupBox(QStringLiteral("Dados da Conta"));
-    data->setLayout(g);
+    auto* accountBox = new QGroupBox(QStringLiteral("Dados da Conta"));
+    accountBox->setLayout(g);
     auto* balances = new QGroupBox(QStringLiteral("Saldos"));
     auto* bl = new QVBoxLayout(balances);
     bl->addWidget(m_months);
@@ -149,7 +151,7 @@ TFrmContasCorrentes::TFrmContasCorrentes(Db& db, const QString& currentUser, QWi
     nav->addStretch();
 
     auto* body = new QHBoxLayout;
-    body->addWidget(data, 1);
+    body->addWidget(accountBox, 1);
     body->addWidget(balances);
     auto* v = new QVBoxLayout(this);
     v->addLayout(body, 1);

@@ -9,6 +9,8 @@
 #include "finance/screens/CostCentrePanel.h"
 #include "finance/screens/UnitFrmPlanoContasCons.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTime>

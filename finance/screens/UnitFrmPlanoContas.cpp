@@ -8,6 +8,8 @@
 #include "finance/screens/FinanceScreens.h"
 #include "finance/screens/MonthTable.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -6,6 +6,8 @@
 #include "finance/FinancialProcessing.h"
 #include "finance/screens/FinanceScreens.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>

@@ -55,7 +55,7 @@ QStringList snapshot(Db& db)
 }
 
 /// credM and debM of one row as "cred/deb", NULL shown as such.
-QString month(Db& db, const QString& table, const QString& key, const QString& where, int m = 3)
+QString monthOf(Db& db, const QString& table, const QString& key, const QString& where, int m = 3)
 {
     auto row = db.selectOne(QStringLiteral("SELECT cred%1, deb%1 FROM %2 WHERE %3 = :k")
                                 .arg(m)
@@ -69,13 +69,13 @@ QString month(Db& db, const QString& table, const QString& key, const QString& w
 
 QString balance(Db& db, const QString& conta)
 {
-    return month(db, QStringLiteral("contascorrente_saldo"), conta,
+    return monthOf(db, QStringLiteral("contascorrente_saldo"), conta,
                  QStringLiteral("ano = '2024' AND conta"));
 }
 
 QString chart(Db& db, const QString& code, int m = 3)
 {
-    return month(db, QStringLiteral("planocontas"), code, QStringLiteral("codigo"), m);
+    return monthOf(db, QStringLiteral("planocontas"), code, QStringLiteral("codigo"), m);
 }
 
 QProcess* startArvo(const test::TestDatabase& t, const QStringList& args)
