@@ -117,6 +117,8 @@ TFrmContasCorrentes::TFrmContasCorrentes(Db& db, const QString& currentUser, QWi
     btexcluir = namedButton(QStringLiteral("Excluir"), QStringLiteral("btexcluir"));
     btrelatorio = namedButton(QStringLiteral("Relatório"), QStringLiteral("btrelatorio"));
     btsair = namedButton(QStringLiteral("Sair"), QStringLiteral("btsair"));
+    // Leaving the last field saves; cancelling must not pass through that exit.
+    btsair->setFocusPolicy(Qt::NoFocus);
     btiniciar = namedButton(QStringLiteral("Iniciar Exercicio"), QStringLiteral("btiniciar"));
     connect(btnovo, &QPushButton::clicked, this, &TFrmContasCorrentes::btnovoClick);
     connect(btgravar, &QPushButton::clicked, this, &TFrmContasCorrentes::btgravarClick);

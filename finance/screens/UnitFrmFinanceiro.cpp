@@ -451,7 +451,7 @@ void TFrmFinanceiro::cbcontaExit()
 void TFrmFinanceiro::counterAccountLeft()
 {
     if (eddoc->text().trimmed().isEmpty())
-        eddoc->setText(generatedDocNumber(QDateTime::currentDateTime()));
+        eddoc->setText(generatedDocNumber(QDateTime(screenToday(), QTime::currentTime())));
     refocusLater(btgravar);
 }
 

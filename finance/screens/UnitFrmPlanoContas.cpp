@@ -70,6 +70,8 @@ TFrmPlanoContas::TFrmPlanoContas(Db& db, const QString& currentUser, QWidget* pa
     btexcluir = namedButton(QStringLiteral("Excluir"), QStringLiteral("btexcluir"));
     btrelatorio = namedButton(QStringLiteral("Relatório"), QStringLiteral("btrelatorio"));
     btsair = namedButton(QStringLiteral("Sair"), QStringLiteral("btsair"));
+    // Leaving the last field saves; cancelling must not pass through that exit.
+    btsair->setFocusPolicy(Qt::NoFocus);
     connect(btnovo, &QPushButton::clicked, this, &TFrmPlanoContas::btnovoClick);
     connect(btgravar, &QPushButton::clicked, this, &TFrmPlanoContas::btgravarClick);
     connect(btalterar, &QPushButton::clicked, this, &TFrmPlanoContas::btalterarClick);
