@@ -18,7 +18,7 @@ void chartFixture(Db& db)
 
 int count(Db& db, const char* sql)
 {
-    auto n = db.scalar(QString::fromLatin1(sql));
+    auto n = db.scalar(QString::fromUtf8(sql));
     return n ? n->toInt() : -1;
 }
 

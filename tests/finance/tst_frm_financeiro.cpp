@@ -223,7 +223,9 @@ void TestFrmFinanceiro::f10ReturnsTheChosenChartCode()
     QCOMPARE(s.form.findChild<QLabel*>("lbplanoconta")->text(), QStringLiteral("CONTA 11101001"));
     QCOMPARE(s.messages.texts(), QStringList());
 
-    // An unknown code is refused when the field is left.
+    // An unknown code is refused when the field is left (the window is active again, as the
+    // window manager makes it once the look-up closes).
+    QApplication::setActiveWindow(&s.form);
     field->setText(QStringLiteral("999"));
     test::leave(field, s.edit("edvalor"));
     QCOMPARE(s.messages.lastText(), QStringLiteral("Plano de Conta não Localizado"));
@@ -240,7 +242,7 @@ void TestFrmFinanceiro::costCentreAllocations()
     auto* panel = s.form.findChild<finance::CostCentrePanel*>("p_centrocusto");
     QVERIFY(panel->isVisible());
     panel->askReason = [](const QString&, const QString& prompt) {
-        return std::optional<QString>(prompt == QLatin1String("Exclusão Centro de Custo")
+        return std::optional<QString>(prompt == QStringLiteral("Exclusão Centro de Custo")
                                           ? QStringLiteral("ERRADO")
                                           : QString());
     };
