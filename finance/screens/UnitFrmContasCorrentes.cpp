@@ -51,7 +51,7 @@ TFrmContasCorrentes::TFrmContasCorrentes(Db& db, const QString& currentUser, QWi
     setObjectName(QStringLiteral("FrmContasCorrentes"));
 
     EdConta = field(QStringLiteral("EdConta"), 5, 70);
-    EdDescricao = field(QStringLiteral("EdDescricao"), 30, 0);
+    EdDescricao = field(QStringLiteral("EdDescricao"), 30, 260);
     EdCarteira = field(QStringLiteral("EdCarteira"), 9, 90);
     EdNossoNum = field(QStringLiteral("EdNossoNum"), 15, 130);
     EdConvenio = field(QStringLiteral("EdConvenio"), 9, 90);
@@ -66,6 +66,7 @@ TFrmContasCorrentes::TFrmContasCorrentes(Db& db, const QString& currentUser, QWi
     edpath = new QLineEdit;
     edpath->setObjectName(QStringLiteral("edpath"));
     edpath->setMaxLength(40);
+    edpath->setFixedWidth(300);
     m_editable << edpath;
     for (QLineEdit* e : {EdCarteira, EdConvenio, EdBanco, EdAgencia, EdCC})
         e->setValidator(new QIntValidator(0, 999999999, e));
