@@ -29,12 +29,12 @@ QVariant textOrNull(const QString& text, int width)
 
 Status audit(Db& db, const QString& user, const QString& op, const QString& historico)
 {
-    AuditEntry e;
-    e.stamp = AuditStamp::now();
-    e.operador = user;
-    e.rotina = kRoutine;
-    e.operacao = op;
-    e.historico = historico;
+    const AuditEntry e{.stamp = AuditStamp::now(),
+                       .operador = user,
+                       .rotina = kRoutine,
+                       .operacao = op,
+                       .historico = historico,
+                       .obs = {}};
     return writeAudit(db, e, AuditWay::DirectInsert);
 }
 

@@ -1,7 +1,7 @@
 #include "finance/CashBookEntries.h"
 
-#include "core/Audit.h"
 #include "finance/CashBook.h"
+#include "finance/FinanceAudit.h"
 
 namespace arvo {
 
@@ -12,16 +12,16 @@ const QString kRoutine = QStringLiteral("FINANCEIRO");
 AuditEntry movementAudit(const CashMovement& m, const QString& conta, bool credit,
                          const QString& op, const QString& user, const AuditStamp& stamp)
 {
-    AuditEntry e;
-    e.stamp = stamp;
-    e.operador = user;
-    e.rotina = kRoutine;
-    e.operacao = op;
-    e.historico = conta + QStringLiteral(" - ") + m.doc + QStringLiteral(" ") + m.historico;
-    e.valor = m.valor;
-    e.obs = (credit ? QStringLiteral("C ") : QStringLiteral("D ")) +
-            m.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" ") + m.planoconta;
-    return e;
+    return AuditEntry{.stamp = stamp,
+                      .operador = user,
+                      .rotina = kRoutine,
+                      .operacao = op,
+                      .historico = conta + QStringLiteral(" - ") + m.doc + QStringLiteral(" ") +
+                                   m.historico,
+                      .valor = m.valor,
+                      .obs = (credit ? QStringLiteral("C ") : QStringLiteral("D ")) +
+                             m.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" ") +
+                             m.planoconta};
 }
 
 Result<qint64> postSide(Db& db, const CashMovement& m, const QString& conta, bool credit,
@@ -137,34 +137,19 @@ Status changeMovement(Db& db, qint64 codigo, const CashMovement& m, const QStrin
 
 Status deleteMovement(Db& db, qint64 codigo, const QString& reason, const QString& user)
 {
-    Transaction tx(db);
-    if (!tx.started())
-        return tx.started();
-    auto row = db.selectOne(QStringLiteral("SELECT * FROM financeiro WHERE codigo = :c"),
-                            {{QStringLiteral("c"), codigo}});
-    if (!row)
-        return row.error();
-    if (!row->has_value())
-        return tx.commit();
-    const Row& r = **row;
-    const bool credit = r.value(QStringLiteral("tipo")).toString() == QLatin1String("C");
-    AuditEntry e;
-    e.stamp = AuditStamp::now();
-    e.operador = user;
-    e.rotina = kRoutine;
-    e.operacao = QStringLiteral("E");
-    e.historico = r.value(QStringLiteral("conta")).toString() + QStringLiteral(" - ") +
-                  r.value(QStringLiteral("doc")).toString() + QStringLiteral(" ") +
-                  r.value(QStringLiteral("historico")).toString();
-    e.valor = r.value(credit ? QStringLiteral("credito") : QStringLiteral("debito")).toDouble();
-    e.obs = reason;
-    if (auto a = writeAudit(db, e); !a)
-        return a;
-    auto done = db.exec(QStringLiteral("DELETE FROM financeiro WHERE codigo = :c"),
-                        {{QStringLiteral("c"), codigo}});
-    if (!done)
-        return done.error();
-    return tx.commit();
+    return deleteWithAudit(db, QStringLiteral("financeiro"), codigo, [&](const Row& r) {
+        const bool credit = r.value(QStringLiteral("tipo")).toString() == QLatin1String("C");
+        return AuditEntry{
+            .stamp = AuditStamp::now(),
+            .operador = user,
+            .rotina = kRoutine,
+            .operacao = QStringLiteral("E"),
+            .historico = r.value(QStringLiteral("conta")).toString() + QStringLiteral(" - ") +
+                         r.value(QStringLiteral("doc")).toString() + QStringLiteral(" ") +
+                         r.value(QStringLiteral("historico")).toString(),
+            .valor = r.value(credit ? QStringLiteral("credito") : QStringLiteral("debito")).toDouble(),
+            .obs = reason};
+    });
 }
 
 } // namespace arvo

@@ -1,6 +1,6 @@
 #include "finance/CostCentre.h"
 
-#include "core/Audit.h"
+#include "finance/FinanceAudit.h"
 
 namespace arvo {
 
@@ -50,13 +50,13 @@ Result<qint64> insertAllocation(Db& db, const CostCentreHost& host, const QStrin
     auto id = db.lastInsertId();
     if (!id)
         return id.error();
-    AuditEntry e;
-    e.stamp = AuditStamp::now();
-    e.operador = user;
-    e.rotina = kRoutine;
-    e.operacao = QStringLiteral("I");
-    e.historico = sigla.toUpper() + QStringLiteral(" - Pagto ") + host.auditName;
-    e.valor = amount;
+    const AuditEntry e{.stamp = AuditStamp::now(),
+                       .operador = user,
+                       .rotina = kRoutine,
+                       .operacao = QStringLiteral("I"),
+                       .historico = sigla.toUpper() + QStringLiteral(" - Pagto ") + host.auditName,
+                       .valor = amount,
+                       .obs = {}};
     if (auto a = writeAudit(db, e); !a)
         return a.error();
     if (auto c = tx.commit(); !c)
@@ -66,34 +66,19 @@ Result<qint64> insertAllocation(Db& db, const CostCentreHost& host, const QStrin
 
 Status deleteAllocation(Db& db, qint64 codigo, const QString& reason, const QString& user)
 {
-    Transaction tx(db);
-    if (!tx.started())
-        return tx.started();
-    auto row = db.selectOne(QStringLiteral("SELECT * FROM centrocusto WHERE codigo = :c"),
-                            {{QStringLiteral("c"), codigo}});
-    if (!row)
-        return row.error();
-    if (!row->has_value())
-        return tx.commit();
-    const Row& r = **row;
-    AuditEntry e;
-    e.stamp = AuditStamp::now();
-    e.operador = user;
-    e.rotina = kRoutine;
-    e.operacao = QStringLiteral("E");
-    e.historico = r.value(QStringLiteral("sigla_transp")).toString() + QStringLiteral(" - ") +
-                  r.value(QStringLiteral("historico")).toString();
-    // An entry's allocation carries its amount in `entrada`.
-    const QVariant saida = r.value(QStringLiteral("saida"));
-    e.valor = saida.isNull() ? r.value(QStringLiteral("entrada")).toDouble() : saida.toDouble();
-    e.obs = reason;
-    if (auto a = writeAudit(db, e); !a)
-        return a;
-    auto done = db.exec(QStringLiteral("DELETE FROM centrocusto WHERE codigo = :c"),
-                        {{QStringLiteral("c"), codigo}});
-    if (!done)
-        return done.error();
-    return tx.commit();
+    return deleteWithAudit(db, QStringLiteral("centrocusto"), codigo, [&](const Row& r) {
+        // An entry's allocation carries its amount in `entrada`.
+        const QVariant saida = r.value(QStringLiteral("saida"));
+        return AuditEntry{
+            .stamp = AuditStamp::now(),
+            .operador = user,
+            .rotina = kRoutine,
+            .operacao = QStringLiteral("E"),
+            .historico = r.value(QStringLiteral("sigla_transp")).toString() + QStringLiteral(" - ") +
+                         r.value(QStringLiteral("historico")).toString(),
+            .valor = saida.isNull() ? r.value(QStringLiteral("entrada")).toDouble() : saida.toDouble(),
+            .obs = reason};
+    });
 }
 
 } // namespace arvo

@@ -38,15 +38,9 @@ CostCentrePanel::CostCentrePanel(Db& db, const QString& currentUser, QWidget* pa
     btinserir = namedButton(QStringLiteral("Inserir"), QStringLiteral("btinserir"));
     connect(btinserir, &QPushButton::clicked, this, &CostCentrePanel::btinserirClick);
 
-    DBGrid1 = new QTableView;
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setToolTip(QStringLiteral("Dê um duplo clique para Excluir o Registro"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
     m_model = new QStandardItemModel(this);
-    DBGrid1->setModel(m_model);
+    DBGrid1 = listGrid(m_model);
+    DBGrid1->setToolTip(QStringLiteral("Dê um duplo clique para Excluir o Registro"));
     connect(DBGrid1, &QTableView::doubleClicked, this, &CostCentrePanel::DBGrid1DblClick);
 
     auto* top = new QHBoxLayout;

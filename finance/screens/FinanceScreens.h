@@ -3,12 +3,16 @@
 // Pieces the finance screens share: the reason prompt of deletions, buttons, and the report
 // openers that later report screens plug in.
 
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QPushButton;
+class QStandardItemModel;
+class QTableView;
 class QWidget;
 
 namespace arvo::finance {
@@ -21,6 +25,31 @@ AskText inputPrompt(QWidget* parent);
 
 /// A push button named `name` that Enter does not press by default.
 QPushButton* namedButton(const QString& text, const QString& name);
+
+/// The read-only list `DBGrid1` of a screen over `model`: whole rows selected, one at a time.
+QTableView* listGrid(QStandardItemModel* model);
+
+/// The button row of a record screen: the four navigation arrows, Novo, Gravar, Alterar,
+/// Excluir, Relatório, the screen's `extra` buttons and Sair (Cancelar while editing).
+struct RecordButtons
+{
+    /// Where an arrow goes: 0 first, 1 previous, 2 next, 3 last of `count` rows from `current`.
+    static int target(int arrow, int current, int count);
+
+    QPushButton* novo = nullptr;
+    QPushButton* gravar = nullptr;
+    QPushButton* alterar = nullptr;
+    QPushButton* excluir = nullptr;
+    QPushButton* relatorio = nullptr;
+    QPushButton* sair = nullptr;
+    QList<QPushButton*> navigation;
+    QHBoxLayout* row = nullptr;
+
+    /// Arrows call `move` with their number (see target()).
+    RecordButtons(const std::function<void(int arrow)>& move, const QList<QPushButton*>& extra = {});
+    /// Browse (false) or new/change (true): which buttons work and Sair's caption.
+    void setEditing(bool editing) const;
+};
 
 /// The reports the finance screens' "Relatório" buttons open.
 enum class FinanceReport { AccountStatement, ChartOfAccounts };

@@ -112,46 +112,27 @@ TFrmContasCorrentes::TFrmContasCorrentes(Db& db, const QString& currentUser, QWi
     auto* bl = new QVBoxLayout(balances);
     bl->addWidget(m_months);
 
-    btnovo = namedButton(QStringLiteral("Novo"), QStringLiteral("btnovo"));
-    btgravar = namedButton(QStringLiteral("Gravar"), QStringLiteral("btgravar"));
-    btalterar = namedButton(QStringLiteral("Alterar"), QStringLiteral("btalterar"));
-    btexcluir = namedButton(QStringLiteral("Excluir"), QStringLiteral("btexcluir"));
-    btrelatorio = namedButton(QStringLiteral("Relatório"), QStringLiteral("btrelatorio"));
-    btsair = namedButton(QStringLiteral("Sair"), QStringLiteral("btsair"));
-    // Leaving the last field saves; cancelling must not pass through that exit.
-    btsair->setFocusPolicy(Qt::NoFocus);
     btiniciar = namedButton(QStringLiteral("Iniciar Exercicio"), QStringLiteral("btiniciar"));
+    connect(btiniciar, &QPushButton::clicked, this, &TFrmContasCorrentes::btiniciarClick);
+    m_buttons = std::make_unique<finance::RecordButtons>(
+        [this](int arrow) {
+            if (!m_rows.isEmpty() && m_state == State::Browse)
+                showRow(finance::RecordButtons::target(arrow, m_current, int(m_rows.size())));
+        },
+        QList<QPushButton*>{btiniciar});
+    btnovo = m_buttons->novo;
+    btgravar = m_buttons->gravar;
+    btalterar = m_buttons->alterar;
+    btexcluir = m_buttons->excluir;
+    btrelatorio = m_buttons->relatorio;
+    btsair = m_buttons->sair;
     connect(btnovo, &QPushButton::clicked, this, &TFrmContasCorrentes::btnovoClick);
     connect(btgravar, &QPushButton::clicked, this, &TFrmContasCorrentes::btgravarClick);
     connect(btalterar, &QPushButton::clicked, this, &TFrmContasCorrentes::btalterarClick);
     connect(btexcluir, &QPushButton::clicked, this, &TFrmContasCorrentes::btexcluirClick);
     connect(btrelatorio, &QPushButton::clicked, this, &TFrmContasCorrentes::btrelatorioClick);
     connect(btsair, &QPushButton::clicked, this, &TFrmContasCorrentes::btsairClick);
-    connect(btiniciar, &QPushButton::clicked, this, &TFrmContasCorrentes::btiniciarClick);
-
-    auto* nav = new QHBoxLayout;
-    const QStringList arrows{QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"),
-                             QStringLiteral(">|")};
-    const QStringList names{QStringLiteral("btprimeiro"), QStringLiteral("btanterior"),
-                            QStringLiteral("btproximo"), QStringLiteral("btultimo")};
-    for (int i = 0; i < 4; ++i) {
-        auto* b = namedButton(arrows[i], names[i]);
-        b->setFixedWidth(36);
-        connect(b, &QPushButton::clicked, this, [this, i] {
-            if (m_rows.isEmpty())
-                return;
-            const int last = int(m_rows.size()) - 1;
-            showRow(i == 0 ? 0 : i == 1 ? std::max(0, m_current - 1)
-                           : i == 2     ? std::min(last, m_current + 1)
-                                        : last);
-        });
-        m_navigation << b;
-        nav->addWidget(b);
-    }
-    nav->addSpacing(12);
-    for (QPushButton* b : {btnovo, btgravar, btalterar, btexcluir, btrelatorio, btiniciar, btsair})
-        nav->addWidget(b);
-    nav->addStretch();
+    auto* nav = m_buttons->row;
 
     auto* body = new QHBoxLayout;
     body->addWidget(accountBox, 1);
@@ -229,14 +210,8 @@ void TFrmContasCorrentes::setState(State state)
     for (QLineEdit* e : m_editable)
         e->setReadOnly(!editing);
     EdConta->setReadOnly(state != State::New);
-    btnovo->setEnabled(!editing);
-    btalterar->setEnabled(!editing);
-    btexcluir->setEnabled(!editing);
+    m_buttons->setEditing(editing);
     btiniciar->setEnabled(!editing);
-    btgravar->setEnabled(editing);
-    for (QPushButton* b : m_navigation)
-        b->setEnabled(!editing);
-    btsair->setText(editing ? QStringLiteral("Cancelar") : QStringLiteral("Sair"));
 }
 
 void TFrmContasCorrentes::cancelEdit()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "finance/screens/FinanceScreens.h"
 #include "platform/db/Db.h"
 
 #include <QDialog>
+
+#include <memory>
 
 class QLineEdit;
 class QPushButton;
@@ -72,6 +75,6 @@ private:
     QPushButton* btrelatorio;
     QPushButton* btsair;
     QPushButton* btiniciar;
-    QList<QPushButton*> m_navigation;
+    std::unique_ptr<arvo::finance::RecordButtons> m_buttons;
     QList<QLineEdit*> m_editable;
 };

@@ -75,14 +75,8 @@ TFrmFinanceiro::TFrmFinanceiro(Db& db, const QString& currentUser, QWidget* pare
 
     auto* v = new QVBoxLayout(this);
     buildFilter(v);
-    DBGrid1 = new QTableView;
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
     m_model = new QStandardItemModel(this);
-    DBGrid1->setModel(m_model);
+    DBGrid1 = finance::listGrid(m_model);
     connect(DBGrid1, &QTableView::clicked, this, &TFrmFinanceiro::DBGrid1Click);
     v->addWidget(DBGrid1, 1);
 
@@ -93,47 +87,30 @@ TFrmFinanceiro::TFrmFinanceiro(Db& db, const QString& currentUser, QWidget* pare
     lower->addWidget(p_centrocusto, 1);
     v->addLayout(lower);
 
-    btnovo = namedButton(QStringLiteral("Novo"), QStringLiteral("btnovo"));
-    btalterar = namedButton(QStringLiteral("Alterar"), QStringLiteral("btalterar"));
-    btgravar = namedButton(QStringLiteral("Gravar"), QStringLiteral("btgravar"));
-    btexcluir = namedButton(QStringLiteral("Excluir"), QStringLiteral("btexcluir"));
     btcentrocusto = namedButton(QStringLiteral("Centro de Custo"), QStringLiteral("btcentrocusto"));
-    btrelatorio = namedButton(QStringLiteral("Relatório"), QStringLiteral("btrelatorio"));
-    btsair = namedButton(QStringLiteral("Sair"), QStringLiteral("btsair"));
-    connect(btnovo, &QPushButton::clicked, this, &TFrmFinanceiro::btnovoClick);
-    connect(btalterar, &QPushButton::clicked, this, &TFrmFinanceiro::btalterarClick);
-    connect(btgravar, &QPushButton::clicked, this, &TFrmFinanceiro::btgravarClick);
-    connect(btexcluir, &QPushButton::clicked, this, &TFrmFinanceiro::btexcluirClick);
     connect(btcentrocusto, &QPushButton::clicked, this, &TFrmFinanceiro::btcentrocustoClick);
+    m_buttons = std::make_unique<finance::RecordButtons>(
+        [this](int arrow) {
+            if (!m_rows.isEmpty() && m_state == State::Browse)
+                showRow(finance::RecordButtons::target(arrow, m_current, int(m_rows.size())));
+        },
+        QList<QPushButton*>{btcentrocusto});
+    btnovo = m_buttons->novo;
+    btgravar = m_buttons->gravar;
+    btalterar = m_buttons->alterar;
+    btexcluir = m_buttons->excluir;
+    btrelatorio = m_buttons->relatorio;
+    btsair = m_buttons->sair;
+    connect(btnovo, &QPushButton::clicked, this, &TFrmFinanceiro::btnovoClick);
+    connect(btgravar, &QPushButton::clicked, this, &TFrmFinanceiro::btgravarClick);
+    connect(btalterar, &QPushButton::clicked, this, &TFrmFinanceiro::btalterarClick);
+    connect(btexcluir, &QPushButton::clicked, this, &TFrmFinanceiro::btexcluirClick);
     connect(btrelatorio, &QPushButton::clicked, this, &TFrmFinanceiro::btrelatorioClick);
     connect(btsair, &QPushButton::clicked, this, &TFrmFinanceiro::btsairClick);
     // The account statement is a report screen of its own; until it is plugged in there is
     // nothing to open.
     btrelatorio->setEnabled(finance::hasFinanceReport(finance::FinanceReport::AccountStatement));
-
-    auto* buttons = new QHBoxLayout;
-    const QStringList arrows{QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"),
-                             QStringLiteral(">|")};
-    const QStringList names{QStringLiteral("btprimeiro"), QStringLiteral("btanterior"),
-                            QStringLiteral("btproximo"), QStringLiteral("btultimo")};
-    for (int i = 0; i < 4; ++i) {
-        auto* b = namedButton(arrows[i], names[i]);
-        b->setFixedWidth(36);
-        connect(b, &QPushButton::clicked, this, [this, i] {
-            if (m_rows.isEmpty() || m_state != State::Browse)
-                return;
-            const int last = int(m_rows.size()) - 1;
-            showRow(i == 0 ? 0 : i == 1 ? std::max(0, m_current - 1)
-                           : i == 2     ? std::min(last, m_current + 1)
-                                        : last);
-        });
-        m_navigation << b;
-        buttons->addWidget(b);
-    }
-    buttons->addSpacing(12);
-    for (QPushButton* b : {btnovo, btalterar, btgravar, btexcluir, btcentrocusto, btrelatorio, btsair})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    auto* buttons = m_buttons->row;
     v->addLayout(buttons);
 
     FieldConventions::install(this);
@@ -382,14 +359,8 @@ void TFrmFinanceiro::setState(State state)
     // A change rewrites one row; the counter account belongs to new transfers only.
     edcontrapartida->setEnabled(state == State::New);
     cbcontrapartida->setEnabled(state == State::New);
-    btnovo->setEnabled(!editing);
-    btalterar->setEnabled(!editing);
-    btexcluir->setEnabled(!editing);
-    btgravar->setEnabled(editing);
+    m_buttons->setEditing(editing);
     DBGrid1->setEnabled(!editing);
-    for (QPushButton* b : m_navigation)
-        b->setEnabled(!editing);
-    btsair->setText(editing ? QStringLiteral("Cancelar") : QStringLiteral("Sair"));
 }
 
 void TFrmFinanceiro::DBGrid1Click()

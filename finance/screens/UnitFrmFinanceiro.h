@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -103,7 +105,7 @@ private:
     QPushButton* btcentrocusto;
     QPushButton* btrelatorio;
     QPushButton* btsair;
-    QList<QPushButton*> m_navigation;
+    std::unique_ptr<arvo::finance::RecordButtons> m_buttons;
     arvo::finance::CostCentrePanel* p_centrocusto;
     arvo::DateField* m_start;
     arvo::DateField* m_end;

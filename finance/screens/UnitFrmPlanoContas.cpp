@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 using namespace arvo;
-using arvo::finance::namedButton;
 
 namespace {
 
@@ -54,55 +53,29 @@ TFrmPlanoContas::TFrmPlanoContas(Db& db, const QString& currentUser, QWidget* pa
     makeNumeric(edsaldoant);
     m_months = new finance::MonthTable;
 
-    DBGrid1 = new QTableView;
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
     m_model = new QStandardItemModel(this);
-    DBGrid1->setModel(m_model);
+    DBGrid1 = finance::listGrid(m_model);
     connect(DBGrid1, &QTableView::clicked, this, &TFrmPlanoContas::DBGrid1Click);
 
-    btnovo = namedButton(QStringLiteral("Novo"), QStringLiteral("btnovo"));
-    btgravar = namedButton(QStringLiteral("Gravar"), QStringLiteral("btgravar"));
-    btalterar = namedButton(QStringLiteral("Alterar"), QStringLiteral("btalterar"));
-    btexcluir = namedButton(QStringLiteral("Excluir"), QStringLiteral("btexcluir"));
-    btrelatorio = namedButton(QStringLiteral("Relatório"), QStringLiteral("btrelatorio"));
-    btsair = namedButton(QStringLiteral("Sair"), QStringLiteral("btsair"));
-    // Leaving the last field saves; cancelling must not pass through that exit.
-    btsair->setFocusPolicy(Qt::NoFocus);
+    m_buttons = std::make_unique<finance::RecordButtons>(
+        [this](int arrow) {
+            if (!m_rows.isEmpty() && m_state == State::Browse)
+                showRow(finance::RecordButtons::target(arrow, m_current, int(m_rows.size())));
+        },
+        QList<QPushButton*>{});
+    btnovo = m_buttons->novo;
+    btgravar = m_buttons->gravar;
+    btalterar = m_buttons->alterar;
+    btexcluir = m_buttons->excluir;
+    btrelatorio = m_buttons->relatorio;
+    btsair = m_buttons->sair;
     connect(btnovo, &QPushButton::clicked, this, &TFrmPlanoContas::btnovoClick);
     connect(btgravar, &QPushButton::clicked, this, &TFrmPlanoContas::btgravarClick);
     connect(btalterar, &QPushButton::clicked, this, &TFrmPlanoContas::btalterarClick);
     connect(btexcluir, &QPushButton::clicked, this, &TFrmPlanoContas::btexcluirClick);
     connect(btrelatorio, &QPushButton::clicked, this, &TFrmPlanoContas::btrelatorioClick);
     connect(btsair, &QPushButton::clicked, this, &TFrmPlanoContas::btsairClick);
-
-    auto* nav = new QHBoxLayout;
-    const QList<std::pair<QString, QString>> moves{{QStringLiteral("|<"), QStringLiteral("btprimeiro")},
-                                                   {QStringLiteral("<"), QStringLiteral("btanterior")},
-                                                   {QStringLiteral(">"), QStringLiteral("btproximo")},
-                                                   {QStringLiteral(">|"), QStringLiteral("btultimo")}};
-    for (int i = 0; i < moves.size(); ++i) {
-        auto* b = namedButton(moves[i].first, moves[i].second);
-        b->setFixedWidth(36);
-        connect(b, &QPushButton::clicked, this, [this, i] {
-            if (m_rows.isEmpty() || m_state != State::Browse)
-                return;
-            const int last = int(m_rows.size()) - 1;
-            const int to = i == 0 ? 0 : i == 1 ? std::max(0, m_current - 1)
-                               : i == 2 ? std::min(last, m_current + 1)
-                                        : last;
-            showRow(to);
-        });
-        m_navigation << b;
-        nav->addWidget(b);
-    }
-    nav->addSpacing(12);
-    for (QPushButton* b : {btnovo, btgravar, btalterar, btexcluir, btrelatorio, btsair})
-        nav->addWidget(b);
-    nav->addStretch();
+    auto* nav = m_buttons->row;
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Classificação"), dbclassificacao);
@@ -179,14 +152,8 @@ void TFrmPlanoContas::setState(State state)
     const bool editing = state != State::Browse;
     dbclassificacao->setReadOnly(state != State::New);
     eddescricao->setReadOnly(!editing);
-    btnovo->setEnabled(!editing);
-    btalterar->setEnabled(!editing);
-    btexcluir->setEnabled(!editing);
-    btgravar->setEnabled(editing);
+    m_buttons->setEditing(editing);
     DBGrid1->setEnabled(!editing);
-    for (QPushButton* b : m_navigation)
-        b->setEnabled(!editing);
-    btsair->setText(editing ? QStringLiteral("Cancelar") : QStringLiteral("Sair"));
 }
 
 void TFrmPlanoContas::cancelEdit()

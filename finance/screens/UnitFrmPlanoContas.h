@@ -1,8 +1,11 @@
 #pragma once
 
+#include "finance/screens/FinanceScreens.h"
 #include "platform/db/Db.h"
 
 #include <QDialog>
+
+#include <memory>
 
 class QLineEdit;
 class QPushButton;
@@ -62,5 +65,5 @@ private:
     QPushButton* btexcluir;
     QPushButton* btrelatorio;
     QPushButton* btsair;
-    QList<QPushButton*> m_navigation;
+    std::unique_ptr<arvo::finance::RecordButtons> m_buttons;
 };

@@ -32,14 +32,8 @@ TFrmPlanoContasCons::TFrmPlanoContasCons(Db& db, const QString& currentUser, QWi
     auto* sair = finance::namedButton(QStringLiteral("Sair"), QStringLiteral("btsair"));
     connect(sair, &QPushButton::clicked, this, &QDialog::reject);
 
-    DBGrid1 = new QTableView;
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
     m_model = new QStandardItemModel(this);
-    DBGrid1->setModel(m_model);
+    DBGrid1 = finance::listGrid(m_model);
     connect(DBGrid1, &QTableView::doubleClicked, this, &TFrmPlanoContasCons::DBGrid1DblClick);
 
     auto* top = new QHBoxLayout;
