@@ -4,13 +4,13 @@
 // openers that later report screens plug in.
 
 #include <QList>
+#include <QPushButton>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
 class QHBoxLayout;
-class QPushButton;
 class QStandardItemModel;
 class QTableView;
 class QWidget;
@@ -50,6 +50,18 @@ struct RecordButtons
     /// Browse (false) or new/change (true): which buttons work and Sair's caption.
     void setEditing(bool editing) const;
 };
+
+/// Ties the buttons to the screen's slots of the same names (btnovoClick ... btsairClick).
+template <typename Screen>
+void connectRecordButtons(const RecordButtons& b, Screen* screen)
+{
+    QObject::connect(b.novo, &QPushButton::clicked, screen, &Screen::btnovoClick);
+    QObject::connect(b.gravar, &QPushButton::clicked, screen, &Screen::btgravarClick);
+    QObject::connect(b.alterar, &QPushButton::clicked, screen, &Screen::btalterarClick);
+    QObject::connect(b.excluir, &QPushButton::clicked, screen, &Screen::btexcluirClick);
+    QObject::connect(b.relatorio, &QPushButton::clicked, screen, &Screen::btrelatorioClick);
+    QObject::connect(b.sair, &QPushButton::clicked, screen, &Screen::btsairClick);
+}
 
 /// The reports the finance screens' "Relatório" buttons open.
 enum class FinanceReport { AccountStatement, ChartOfAccounts };

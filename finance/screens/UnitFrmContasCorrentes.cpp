@@ -120,18 +120,7 @@ TFrmContasCorrentes::TFrmContasCorrentes(Db& db, const QString& currentUser, QWi
                 showRow(finance::RecordButtons::target(arrow, m_current, int(m_rows.size())));
         },
         QList<QPushButton*>{btiniciar});
-    btnovo = m_buttons->novo;
-    btgravar = m_buttons->gravar;
-    btalterar = m_buttons->alterar;
-    btexcluir = m_buttons->excluir;
-    btrelatorio = m_buttons->relatorio;
-    btsair = m_buttons->sair;
-    connect(btnovo, &QPushButton::clicked, this, &TFrmContasCorrentes::btnovoClick);
-    connect(btgravar, &QPushButton::clicked, this, &TFrmContasCorrentes::btgravarClick);
-    connect(btalterar, &QPushButton::clicked, this, &TFrmContasCorrentes::btalterarClick);
-    connect(btexcluir, &QPushButton::clicked, this, &TFrmContasCorrentes::btexcluirClick);
-    connect(btrelatorio, &QPushButton::clicked, this, &TFrmContasCorrentes::btrelatorioClick);
-    connect(btsair, &QPushButton::clicked, this, &TFrmContasCorrentes::btsairClick);
+    finance::connectRecordButtons(*m_buttons, this);
     auto* nav = m_buttons->row;
 
     auto* body = new QHBoxLayout;
@@ -141,7 +130,7 @@ TFrmContasCorrentes::TFrmContasCorrentes(Db& db, const QString& currentUser, QWi
     v->addLayout(body, 1);
     v->addLayout(nav);
 
-    btrelatorio->setEnabled(finance::hasFinanceReport(finance::FinanceReport::AccountStatement));
+    m_buttons->relatorio->setEnabled(finance::hasFinanceReport(finance::FinanceReport::AccountStatement));
     FieldConventions::install(this);
     reload({});
     setState(State::Browse);

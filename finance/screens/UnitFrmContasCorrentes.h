@@ -68,12 +68,6 @@ private:
     QLineEdit* EdSaldoAnt;
     QLineEdit* edano;
     arvo::finance::MonthTable* m_months;
-    QPushButton* btnovo;
-    QPushButton* btgravar;
-    QPushButton* btalterar;
-    QPushButton* btexcluir;
-    QPushButton* btrelatorio;
-    QPushButton* btsair;
     QPushButton* btiniciar;
     std::unique_ptr<arvo::finance::RecordButtons> m_buttons;
     QList<QLineEdit*> m_editable;

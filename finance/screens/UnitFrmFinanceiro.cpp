@@ -95,21 +95,10 @@ TFrmFinanceiro::TFrmFinanceiro(Db& db, const QString& currentUser, QWidget* pare
                 showRow(finance::RecordButtons::target(arrow, m_current, int(m_rows.size())));
         },
         QList<QPushButton*>{btcentrocusto});
-    btnovo = m_buttons->novo;
-    btgravar = m_buttons->gravar;
-    btalterar = m_buttons->alterar;
-    btexcluir = m_buttons->excluir;
-    btrelatorio = m_buttons->relatorio;
-    btsair = m_buttons->sair;
-    connect(btnovo, &QPushButton::clicked, this, &TFrmFinanceiro::btnovoClick);
-    connect(btgravar, &QPushButton::clicked, this, &TFrmFinanceiro::btgravarClick);
-    connect(btalterar, &QPushButton::clicked, this, &TFrmFinanceiro::btalterarClick);
-    connect(btexcluir, &QPushButton::clicked, this, &TFrmFinanceiro::btexcluirClick);
-    connect(btrelatorio, &QPushButton::clicked, this, &TFrmFinanceiro::btrelatorioClick);
-    connect(btsair, &QPushButton::clicked, this, &TFrmFinanceiro::btsairClick);
+    finance::connectRecordButtons(*m_buttons, this);
     // The account statement is a report screen of its own; until it is plugged in there is
     // nothing to open.
-    btrelatorio->setEnabled(finance::hasFinanceReport(finance::FinanceReport::AccountStatement));
+    m_buttons->relatorio->setEnabled(finance::hasFinanceReport(finance::FinanceReport::AccountStatement));
     auto* buttons = m_buttons->row;
     v->addLayout(buttons);
 
@@ -423,7 +412,7 @@ void TFrmFinanceiro::counterAccountLeft()
 {
     if (eddoc->text().trimmed().isEmpty())
         eddoc->setText(generatedDocNumber(QDateTime(screenToday(), QTime::currentTime())));
-    refocusLater(btgravar);
+    refocusLater(m_buttons->gravar);
 }
 
 void TFrmFinanceiro::edcontrapartidaExit()
@@ -540,7 +529,7 @@ void TFrmFinanceiro::btcentrocustoClick()
 {
     if (p_centrocusto->isVisible()) {
         p_centrocusto->hide();
-        btnovo->setFocus();
+        m_buttons->novo->setFocus();
         return;
     }
     const auto value = moneyFromText(edvalor->text());

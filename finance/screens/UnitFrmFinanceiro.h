@@ -98,13 +98,7 @@ private:
     QComboBox* cbcontrapartida;
     QLabel* lbcodigo;
 
-    QPushButton* btnovo;
-    QPushButton* btalterar;
-    QPushButton* btgravar;
-    QPushButton* btexcluir;
     QPushButton* btcentrocusto;
-    QPushButton* btrelatorio;
-    QPushButton* btsair;
     std::unique_ptr<arvo::finance::RecordButtons> m_buttons;
     arvo::finance::CostCentrePanel* p_centrocusto;
     arvo::DateField* m_start;

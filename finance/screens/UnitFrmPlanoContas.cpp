@@ -63,18 +63,7 @@ TFrmPlanoContas::TFrmPlanoContas(Db& db, const QString& currentUser, QWidget* pa
                 showRow(finance::RecordButtons::target(arrow, m_current, int(m_rows.size())));
         },
         QList<QPushButton*>{});
-    btnovo = m_buttons->novo;
-    btgravar = m_buttons->gravar;
-    btalterar = m_buttons->alterar;
-    btexcluir = m_buttons->excluir;
-    btrelatorio = m_buttons->relatorio;
-    btsair = m_buttons->sair;
-    connect(btnovo, &QPushButton::clicked, this, &TFrmPlanoContas::btnovoClick);
-    connect(btgravar, &QPushButton::clicked, this, &TFrmPlanoContas::btgravarClick);
-    connect(btalterar, &QPushButton::clicked, this, &TFrmPlanoContas::btalterarClick);
-    connect(btexcluir, &QPushButton::clicked, this, &TFrmPlanoContas::btexcluirClick);
-    connect(btrelatorio, &QPushButton::clicked, this, &TFrmPlanoContas::btrelatorioClick);
-    connect(btsair, &QPushButton::clicked, this, &TFrmPlanoContas::btsairClick);
+    finance::connectRecordButtons(*m_buttons, this);
     auto* nav = m_buttons->row;
 
     auto* form = new QFormLayout;
@@ -92,7 +81,7 @@ TFrmPlanoContas::TFrmPlanoContas(Db& db, const QString& currentUser, QWidget* pa
     v->addLayout(body, 1);
     v->addLayout(nav);
 
-    btrelatorio->setEnabled(finance::hasFinanceReport(finance::FinanceReport::ChartOfAccounts));
+    m_buttons->relatorio->setEnabled(finance::hasFinanceReport(finance::FinanceReport::ChartOfAccounts));
     FieldConventions::install(this);
     resize(1000, 600);
     reload({});

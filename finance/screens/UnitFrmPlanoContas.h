@@ -59,11 +59,5 @@ private:
     arvo::finance::MonthTable* m_months;
     QTableView* DBGrid1;
     QStandardItemModel* m_model;
-    QPushButton* btnovo;
-    QPushButton* btgravar;
-    QPushButton* btalterar;
-    QPushButton* btexcluir;
-    QPushButton* btrelatorio;
-    QPushButton* btsair;
     std::unique_ptr<arvo::finance::RecordButtons> m_buttons;
 };
