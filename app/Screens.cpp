@@ -11,6 +11,10 @@
 #include "core/screens/UnitFrmRastro.h"
 #include "production/screens/UnitFrmAtualizarApolices.h"
 #include "production/screens/UnitFrmBaseImperat.h"
+#include "finance/screens/UnitFrmContasCorrentes.h"
+#include "finance/screens/UnitFrmFinanceiro.h"
+#include "finance/screens/UnitFrmPlanoContas.h"
+#include "finance/screens/UnitFrmProcFinanceiro.h"
 #include "production/screens/UnitFrmConsSegurado.h"
 #include "production/screens/UnitFrmPlalaformaImport.h"
 #include "production/screens/UnitFrmPlanoSaudeEmpImp.h"
@@ -62,6 +66,12 @@ void registerScreens()
     registerPlain<TFrmOrigemVendas>("TFrmOrigemVendas", "Origem das Vendas");
     registerPlain<TFrmCanalVendas>("TFrmCanalVendas", "Canal das Vendas");
     registerPlain<TFrmProdutos>("TFrmProdutos", "Cadastro de Produtos");
+    registerPlain<TFrmPlanoContas>("TFrmPlanoContas", "Plano de Contas");
+    registerPlain<TFrmContasCorrentes>("TFrmContasCorrentes", "Financeiro - Contas Correntes");
+    registerPlain<TFrmFinanceiro>("TFrmFinanceiro", "Financeiro - Fluxo Caixa");
+    registerScreen(QStringLiteral("TFrmProcFinanceiro"), [](QWidget* parent) -> QDialog* {
+        return new TFrmProcFinanceiro(dm->db(), parent);
+    });
     registerScreen(QStringLiteral("TFrmParametros"), QStringLiteral("Parâmetros"),
                    [](QWidget* parent) -> QDialog* {
         return new TFrmParametros(

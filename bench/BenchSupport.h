@@ -29,6 +29,8 @@ public:
     bool open(QTextStream& out);
 
     Db& db() { return m_db; }
+    /// The server's socket, for a command-line run against the same database.
+    QString socketPath() const { return m_server.socketPath(); }
     /// A file in the temporary folder, for what the benchmark writes.
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
 
