@@ -9,6 +9,8 @@
 #include "core/screens/UnitFrmCadUsuarios.h"
 #include "core/screens/UnitFrmParametros.h"
 #include "core/screens/UnitFrmRastro.h"
+#include "finance/screens/UnitFrmReceber.h"
+#include "finance/screens/UnitFrmRecibo.h"
 #include "production/screens/UnitFrmConsSegurado.h"
 #include "production/screens/UnitFrmPlanoSaudeEmp.h"
 #include "production/screens/UnitFrmPlanoSaudeInd.h"
@@ -118,5 +120,29 @@ void registerScreens()
     registerScreen(QStringLiteral("TFrmPgtoVendedores"), [](QWidget* parent) -> QDialog* {
         return new TFrmPgtoVendedores(dm->db(), dm->currentUser(),
                                       arvo::AppConfig::load().statementPdfFolder, parent);
+    });
+    registerScreen(QStringLiteral("TFrmReceber"), [](QWidget* parent) -> QDialog* {
+        ReceberHooks hooks;
+        hooks.pickInsurer = [] {
+            return TFrmClientes::pick(dm->db(), dm->currentUser(), QApplication::activeWindow());
+        };
+        // pickChartCode and chartName: to be tied to the chart-of-accounts look-up.
+        hooks.openReceipt = [](double value, const QString& payer, const QString& text) {
+            TFrmRecibo receipt(dm->db(), dm->currentUser(), QApplication::activeWindow());
+            receipt.setPickers(
+                [] {
+                    return TFrmClientes::pick(dm->db(), dm->currentUser(),
+                                              QApplication::activeWindow());
+                },
+                [] {
+                    return TFrmCadFornecedores::pick(dm->db(), dm->currentUser(),
+                                                     FornecedorPicker::Receipts,
+                                                     QApplication::activeWindow());
+                });
+            receipt.fill(value, payer, text);
+            receipt.exec();
+        };
+        hooks.company = dm->currentCompany().toInt() > 0 ? dm->currentCompany().toInt() : 1;
+        return new TFrmReceber(dm->db(), dm->currentUser(), hooks, parent);
     });
 }

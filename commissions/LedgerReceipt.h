@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commissions/SellerLedger.h"
+#include "core/DateValue.h"
 #include "platform/db/Result.h"
 
 #include <QDate>
@@ -35,8 +36,5 @@ struct LedgerReceiptInput
 
 /// Fails only when the amount cannot be written in words (below one cent).
 Result<LedgerReceipt> ledgerReceipt(const LedgerReceiptInput& input);
-
-/// "05 de março de 2024".
-QString longDate(const QDate& date);
 
 } // namespace arvo
