@@ -1,7 +1,6 @@
 #pragma once
 
 #include "commissions/SellerLedger.h"
-#include "core/DateValue.h"
 #include "platform/db/Result.h"
 
 #include <QDate>

@@ -18,7 +18,4 @@ std::optional<QDate> readDate(const QVariant& value);
 /// there is no date (the procedures store that as NULL). Without quotes.
 QString dateForSql(std::optional<QDate> date);
 
-/// A date written out in Portuguese: "05 de março de 2024".
-QString longDate(const QDate& date);
-
 } // namespace arvo

@@ -1,7 +1,6 @@
 #include "finance/Receipt.h"
 
 #include "core/AmountInWords.h"
-#include "core/DateValue.h"
 #include "core/InputHelpers.h"
 #include "core/ReceiptNumber.h"
 #include "finance/CashBook.h"

@@ -1,5 +1,7 @@
 #include "finance/ReceivablesQuery.h"
 
+#include "platform/db/SqlLike.h"
+
 #include <QStringList>
 
 namespace arvo {

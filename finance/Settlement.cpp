@@ -2,6 +2,8 @@
 
 #include "finance/CashBook.h"
 
+#include "platform/db/SqlLike.h"
+
 #include <QRegularExpression>
 
 namespace arvo {

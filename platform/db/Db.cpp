@@ -335,16 +335,4 @@ Status Transaction::commit()
     return m_db.commit();
 }
 
-QString likeEscaped(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            out += u'\\';
-        out += c;
-    }
-    return out;
-}
-
 } // namespace arvo

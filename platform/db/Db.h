@@ -169,9 +169,6 @@ private:
     bool m_active = false;
 };
 
-/// Text bound as a LIKE pattern matches itself: "%", "_" and "\\" are escaped.
-QString likeEscaped(const QString& text);
-
 /// Reads every row of an executed query.
 Rows readRows(QSqlQuery& query);
 /// The error of a query as a value.

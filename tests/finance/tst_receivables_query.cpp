@@ -57,7 +57,7 @@ private Q_SLOTS:
     void groupedAndChartTotals();
     void deleteConsultedRows();
     void processPaidInstallmentsKeepsTheSettledRow();
-    void deleteWithoutProposal();
+    void deletesDocumentsWithoutProposal();
     void linking();
 };
 
@@ -235,7 +235,7 @@ void TestReceivablesQuery::processPaidInstallmentsKeepsTheSettledRow()
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM docreceber")), 4);
 }
 
-void TestReceivablesQuery::deleteWithoutProposal()
+void TestReceivablesQuery::deletesDocumentsWithoutProposal()
 {
     ARVO_TEST_DB(t);
     const qint64 a = addInsurer(t.db(), QStringLiteral("ALFA"), QStringLiteral("ALFA"));
