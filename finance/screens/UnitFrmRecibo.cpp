@@ -27,7 +27,7 @@ TFrmRecibo::TFrmRecibo(Db& db, const QString& currentUser, QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmRecibo"));
     setWindowTitle(QStringLiteral("Recibo"));
-    resize(620, 360);
+    resize(720, 380);
     auto* v = new QVBoxLayout(this);
     auto* kind = new QGroupBox(QStringLiteral("Tipo Movimento"));
     auto* kh = new QHBoxLayout(kind);
@@ -55,6 +55,7 @@ TFrmRecibo::TFrmRecibo(Db& db, const QString& currentUser, QWidget* parent)
     Memo1->setTabChangesFocus(true);
     lbf10 = new QLabel;
     lbf10->setObjectName(QStringLiteral("lbf10"));
+    lbf10->setMinimumWidth(200);
     g->addWidget(new QLabel(QStringLiteral("CPF/CNPJ")), 0, 0);
     g->addWidget(mecpf, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Nome")), 1, 0);

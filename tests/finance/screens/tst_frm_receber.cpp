@@ -112,7 +112,11 @@ class TestFrmReceber : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { DateField::setToday(kToday); }
+    void initTestCase()
+    {
+        DateField::setToday(kToday);
+        QDir().mkpath(kShots);
+    }
     void consultColoursTotalsAndLook();
     void settlesWithRemainderThroughTheScreen();
     void cancellationNeedsLevelFive_data();
@@ -169,6 +173,7 @@ void TestFrmReceber::settlesWithRemainderThroughTheScreen()
     MessageRecorder messages;
     TFrmReceber screen(t.db(), QStringLiteral("ANA"), {});
     screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
     screen.btconsultarClick();
     openRow(screen, rowOf(screen, f.open));
     QCOMPARE(screen.currentCod(), f.open);
