@@ -13,14 +13,13 @@ const char* const kListColumns =
     "D.valorpago, D.cliente, D.nf, D.parc, D.producao";
 
 const char* const kProposalColumns =
-    ", SC.nome AS segurado, FV.apelido AS vendedor, FP.fantasia AS repasse, A.nome AS adm";
+    ", SC.nome AS segurado, FV.apelido AS vendedor, FP.fantasia AS repasse";
 
 const char* const kProposalJoins =
     " LEFT JOIN seguros S ON S.codigo = D.producao"
     " LEFT JOIN seguros_clientes SC ON SC.codigo = S.segurado"
     " LEFT JOIN fornecedores FV ON FV.codigo = S.vendedor"
-    " LEFT JOIN fornecedores FP ON FP.codigo = S.produtor"
-    " LEFT JOIN adma A ON A.codigo = S.administradora";
+    " LEFT JOIN fornecedores FP ON FP.codigo = S.produtor";
 
 // The conditions of the option and the filters, each a line of its own with bound values.
 QStringList conditions(const ReceivableFilter& f, Params& p)

@@ -34,7 +34,7 @@ struct ReceivableFilter
     /// "Vencidas a 180 dias" (with "Geral"): open documents due more than 180 days ago, one row
     /// per insurer, document and policy; the other filters do not apply.
     bool overdue180 = false;
-    /// The proposal's insured, seller, producer and administrator names (reports, exports).
+    /// The proposal's insured, seller and producer names (reports, exports).
     bool withProposal = false;
     QDate today; ///< invalid: the server's date
 };
@@ -47,8 +47,8 @@ struct BoundSql
 };
 
 /// The list statement: nome, doc, emissao, vencto, valor (the net value), cod, pgto,
-/// valorpago, cliente, nf, parc, producao; with `withProposal` also segurado, vendedor,
-/// repasse and adm. `today` must be valid.
+/// valorpago, cliente, nf, parc, producao; with `withProposal` also segurado, vendedor and
+/// repasse. `today` must be valid.
 BoundSql receivablesListSql(const ReceivableFilter& filter);
 
 /// The consult's totals in reais, shown empty when not positive.
