@@ -14,7 +14,11 @@
 #include "finance/screens/UnitFrmContasCorrentes.h"
 #include "finance/screens/UnitFrmFinanceiro.h"
 #include "finance/screens/UnitFrmPlanoContas.h"
+#include "finance/screens/UnitFrmPlanoContasCons.h"
+#include "finance/ChartOfAccounts.h"
 #include "finance/screens/UnitFrmProcFinanceiro.h"
+#include "finance/screens/UnitFrmReceber.h"
+#include "finance/screens/UnitFrmRecibo.h"
 #include "production/screens/UnitFrmConsSegurado.h"
 #include "production/screens/UnitFrmPlalaformaImport.h"
 #include "production/screens/UnitFrmPlanoSaudeEmpImp.h"
@@ -165,5 +169,44 @@ void registerScreens()
                    [](QWidget* parent) -> QDialog* {
         return new TFrmPgtoVendedores(dm->db(), dm->currentUser(),
                                       arvo::AppConfig::load().statementPdfFolder, parent);
+    });
+    registerScreen(QStringLiteral("TFrmReceber"), [](QWidget* parent) -> QDialog* {
+        ReceberHooks hooks;
+        hooks.pickInsurer = [] {
+            return TFrmClientes::pick(dm->db(), dm->currentUser(), QApplication::activeWindow());
+        };
+        hooks.pickChartCode = []() -> std::optional<QString> {
+            TFrmPlanoContasCons lookup(dm->db(), dm->currentUser(), QApplication::activeWindow());
+            std::optional<QString> code;
+            QObject::connect(&lookup, &TFrmPlanoContasCons::chosen, &lookup,
+                             [&](const QString& chosen) {
+                                 code = chosen;
+                                 lookup.accept();
+                             });
+            lookup.exec();
+            return code;
+        };
+        hooks.chartName = [](const QString& code) {
+            auto account = arvo::findChartAccount(dm->db(), code);
+            return account && account->has_value() ? (**account).value(QStringLiteral("descricao")).toString()
+                                                   : QString();
+        };
+        hooks.openReceipt = [](double value, const QString& payer, const QString& text) {
+            TFrmRecibo receipt(dm->db(), dm->currentUser(), QApplication::activeWindow());
+            receipt.setPickers(
+                [] {
+                    return TFrmClientes::pick(dm->db(), dm->currentUser(),
+                                              QApplication::activeWindow());
+                },
+                [] {
+                    return TFrmCadFornecedores::pick(dm->db(), dm->currentUser(),
+                                                     FornecedorPicker::Receipts,
+                                                     QApplication::activeWindow());
+                });
+            receipt.fill(value, payer, text);
+            receipt.exec();
+        };
+        hooks.company = dm->currentCompany().toInt() > 0 ? dm->currentCompany().toInt() : 1;
+        return new TFrmReceber(dm->db(), dm->currentUser(), hooks, parent);
     });
 }

@@ -5,17 +5,6 @@
 
 namespace arvo {
 
-QString longDate(const QDate& date)
-{
-    static const char* const months[] = {"janeiro", "fevereiro", "março",    "abril",
-                                         "maio",    "junho",     "julho",    "agosto",
-                                         "setembro", "outubro",  "novembro", "dezembro"};
-    return QStringLiteral("%1 de %2 de %3")
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(QString::fromUtf8(months[date.month() - 1]))
-        .arg(date.year());
-}
-
 Result<LedgerReceipt> ledgerReceipt(const LedgerReceiptInput& in)
 {
     auto words = amountInWords(in.amount);

@@ -36,7 +36,4 @@ struct LedgerReceiptInput
 /// Fails only when the amount cannot be written in words (below one cent).
 Result<LedgerReceipt> ledgerReceipt(const LedgerReceiptInput& input);
 
-/// "05 de março de 2024".
-QString longDate(const QDate& date);
-
 } // namespace arvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ReceiptNumber.h"
 #include "platform/db/Db.h"
 
 #include <QDate>
@@ -73,9 +74,5 @@ struct LedgerEntry
 /// Stores a manual entry with its audit row and its payment posting — a payable for a cheque,
 /// a cash-book debit for cash or a transfer — all or nothing. Returns the new row's code.
 Result<int> postLedgerEntry(Db& db, const LedgerEntry& entry, const QString& user);
-
-/// Takes the next receipt number: parametros.recibo + 1, stored back. One atomic statement,
-/// so two seats never get the same number.
-Result<int> nextReceiptNumber(Db& db);
 
 } // namespace arvo

@@ -1,76 +1,31 @@
 #include "commissions/screens/LedgerReceiptPrint.h"
 
-#include <QFileInfo>
-#include <QFont>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include "platform/report/ReceiptPage.h"
 
 namespace arvo {
 
-Status renderLedgerReceipt(QPagedPaintDevice& device, const LedgerReceipt& r)
+namespace {
+
+report::ReceiptPage page(const LedgerReceipt& r)
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    QPainter p;
-    if (!p.begin(&device))
-        return Error{QStringLiteral("Não foi possível iniciar a impressão do recibo."), {}};
-    const double d = device.logicalDpiX() / 25.4;
-    auto rect = [d](double x, double y, double w, double h) {
-        return QRectF(x * d, y * d, w * d, h * d);
-    };
-    QPen pen = p.pen();
-    pen.setWidthF(0.3 * d);
-    p.setPen(pen);
+    return {r.title, r.amount, r.body, r.dateLine, r.signature, r.cpf};
+}
 
-    QFont normal(QStringLiteral("DejaVu Sans"));
-    normal.setPointSizeF(11);
-    QFont bold = normal;
-    bold.setBold(true);
-    QFont title = bold;
-    title.setPointSizeF(16);
+} // namespace
 
-    // A frame around the receipt, the upper half of the page.
-    p.drawRect(rect(15, 15, 180, 140));
-    p.setFont(title);
-    p.drawText(rect(20, 22, 170, 10), Qt::AlignHCenter | Qt::AlignVCenter, r.title);
-    p.setFont(bold);
-    p.drawText(rect(20, 36, 170, 7), Qt::AlignRight | Qt::AlignVCenter, r.amount);
-    p.setFont(normal);
-    p.drawText(rect(25, 50, 160, 40), Qt::AlignJustify | Qt::AlignTop | Qt::TextWordWrap, r.body);
-    p.drawText(rect(20, 98, 165, 7), Qt::AlignRight | Qt::AlignVCenter, r.dateLine);
-    p.drawLine(QPointF(55 * d, 128 * d), QPointF(155 * d, 128 * d));
-    p.drawText(rect(20, 129, 170, 6), Qt::AlignHCenter | Qt::AlignVCenter, r.signature);
-    p.drawText(rect(20, 135, 170, 6), Qt::AlignHCenter | Qt::AlignVCenter, r.cpf);
-    p.end();
-    return {};
+Status renderLedgerReceipt(QPagedPaintDevice& device, const LedgerReceipt& receipt)
+{
+    return report::renderReceipt(device, page(receipt));
 }
 
 Status writeLedgerReceiptPdf(const QString& path, const LedgerReceipt& receipt)
 {
-    QPdfWriter writer(path);
-    writer.setResolution(300);
-    writer.setTitle(receipt.title);
-    writer.setCreator(QStringLiteral("Velmor Arvo"));
-    if (auto st = renderLedgerReceipt(writer, receipt); !st)
-        return st;
-    if (!QFileInfo::exists(path))
-        return Error{QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path), {}};
-    return {};
+    return report::writeReceiptPdf(path, page(receipt));
 }
 
 void previewLedgerReceipt(const LedgerReceipt& receipt, QWidget* parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(receipt.title);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&receipt](QPrinter* target) { (void)renderLedgerReceipt(*target, receipt); });
-    dialog.exec();
+    report::previewReceipt(page(receipt), parent);
 }
 
 } // namespace arvo
