@@ -12,6 +12,16 @@
 #include "production/screens/UnitFrmConsSegurado.h"
 #include "production/screens/UnitFrmPlanoSaudeEmp.h"
 #include "production/screens/UnitFrmPlanoSaudeInd.h"
+#include "production/screens/UnitFrmPlanoSaudeIndRel.h"
+#include "production/screens/UnitFrmPlanoSaudeEmpRel.h"
+#include "production/screens/UnitFrmProducaoGeralRel.h"
+#include "production/screens/UnitFrmSegurosAutoRel.h"
+#include "production/screens/UnitFrmCurvaABCInd.h"
+#include "production/screens/UnitFrmCurvaABCPME.h"
+#include "production/screens/UnitFrmMetas.h"
+#include "production/screens/UnitFrmMetasCallCenter.h"
+#include "app/UnitFrmPrincipal.h"
+#include <QLabel>
 #include "registries/screens/UnitFrmAdministradoras.h"
 #include "registries/screens/UnitFrmCadFornecedores.h"
 #include "registries/screens/UnitFrmCanalVendas.h"
@@ -57,6 +67,19 @@ void registerScreens()
     registerPlain<TFrmOrigemVendas>("TFrmOrigemVendas");
     registerPlain<TFrmCanalVendas>("TFrmCanalVendas");
     registerPlain<TFrmProdutos>("TFrmProdutos");
+    registerPlain<TFrmPlanoSaudeIndRel>("TFrmPlanoSaudeIndRel");
+    registerPlain<TFrmPlanoSaudeEmpRel>("TFrmPlanoSaudeEmpRel");
+    registerPlain<TFrmSegurosAutoRel>("TFrmSegurosAutoRel");
+    registerPlain<TFrmCurvaABCInd>("TFrmCurvaABCInd");
+    registerPlain<TFrmCurvaABCPME>("TFrmCurvaABCPME");
+    registerPlain<TfrmMetas>("TfrmMetas");
+    registerPlain<TFrmMetasCallCenter>("TFrmMetasCallCenter");
+    registerScreen(QStringLiteral("TFrmProducaoGeralRel"), [](QWidget* parent) -> QDialog* {
+        // A user outside the head office reports on the branch the main window's band shows.
+        auto* main = qobject_cast<TFrmPrincipal*>(parent);
+        return new TFrmProducaoGeralRel(dm->db(), dm->currentUser(), parent,
+                                        main && main->band() ? main->band()->text() : QString());
+    });
     registerScreen(QStringLiteral("TFrmParametros"), [](QWidget* parent) -> QDialog* {
         return new TFrmParametros(
             dm->db(), dm->currentUser(),

@@ -1,0 +1,452 @@
+#include "production/screens/ProductionReportDefs.h"
+
+#include "core/InputHelpers.h"
+#include "platform/report/Charts.h"
+#include "platform/sheet/WorkbookWriter.h"
+
+#include <QChart>
+
+namespace arvo {
+
+namespace {
+
+using report::Align;
+using report::Column;
+using report::Mask;
+
+Column text(const char* heading, const char* field, double x, double w)
+{
+    return Column{QString::fromUtf8(heading), QString::fromLatin1(field), x, w, Mask::Text,
+                  Align::Left, {}};
+}
+
+Column number(const char* heading, const char* field, double x, double w, Mask mask = Mask::Money)
+{
+    return Column{QString::fromUtf8(heading), QString::fromLatin1(field), x, w, mask,
+                  Align::Right, {}};
+}
+
+Column date(const char* heading, const char* field, double x, double w)
+{
+    return Column{QString::fromUtf8(heading), QString::fromLatin1(field), x, w, Mask::Date,
+                  Align::Left, {}};
+}
+
+report::ReportDef base(const QString& title, bool landscape = false)
+{
+    report::ReportDef def;
+    def.title = title;
+    def.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    def.productFooter = true;
+    return def;
+}
+
+QString count(qint64 n)
+{
+    return QString::number(n);
+}
+
+/// The summary line: `label` at the left, `cells` under their columns.
+void summary(report::ReportDef& def, const QString& label, QHash<QString, QString> cells)
+{
+    def.summary = [label](const Rows&) { return label; };
+    def.summaryCells = [cells = std::move(cells)](const Rows&) { return cells; };
+}
+
+constexpr int kParetoBars = 25;
+
+} // namespace
+
+report::ReportDef individualMapReport(const ProductionReport& r)
+{
+    report::ReportDef def = base(r.title, true);
+    def.columns = {
+        date("Produção", "producao", 0, 17),
+        text("Nome do Cliente", "nomesegurado", 18, 55),
+        number("Vidas", "vidas", 74, 9, Mask::Integer),
+        number("Valor", "vlrcomissionado", 84, 20),
+        text("Repasse", "repasse", 106, 25),
+        text("Nome do Vendedor", "apelido", 132, 25),
+        number("Vendedor", "vendedor", 157, 12, Mask::Integer),
+        text("Proposta", "proposta", 171, 18),
+        text("Produto", "nome", 190, 25),
+        text("Telefone", "fone1", 216, 19),
+        text("CPF", "cnpj_cpf", 236, 22),
+        date("Vigência", "efetivacao", 259, 17),
+    };
+    summary(def, QStringLiteral("QTD: ") + count(r.count) + QStringLiteral("      Total Geral"),
+            {{QStringLiteral("vlrcomissionado"), moneyForDisplay(r.total)},
+             {QStringLiteral("vidas"), count(r.lives)}});
+    return def;
+}
+
+report::ReportDef individualSummaryReport(const ProductionReport& r)
+{
+    report::ReportDef def = base(r.title);
+    def.columns = {
+        text("Produto", "fantasia", 0, 90),
+        number("QTD", "qtd", 95, 20, Mask::Integer),
+        number("VALOR", "total", 120, 30),
+    };
+    summary(def, QStringLiteral("Total Geral"),
+            {{QStringLiteral("qtd"), count(r.count)}, {QStringLiteral("total"), moneyForDisplay(r.total)}});
+    return def;
+}
+
+report::ReportDef pmeMapReport(const ProductionReport& r)
+{
+    report::ReportDef def = base(r.title, true);
+    def.columns = {
+        date("Produção", "producao", 0, 16),
+        text("Nome do Cliente", "nomesegurado", 17, 48),
+        text("CNPJ", "cnpj_cpf", 66, 24),
+        text("Produtor", "apelido", 91, 20),
+        text("Repasse", "repasse", 112, 22),
+        text("Supervisor", "supervisor", 135, 18),
+        number("Vlr Parcela", "vlrparcelas", 154, 18),
+        text("Proposta", "proposta", 174, 16),
+        text("Cont.Saúde", "contrato", 191, 16),
+        number("Vidas", "v18", 207, 8, Mask::Integer),
+        text("Cont.Dental", "contratoii", 217, 16),
+        number("Vidas", "v23", 233, 8, Mask::Integer),
+        text("Telefone", "fone1", 243, 17),
+        date("Vigência", "efetivacao", 261, 16),
+    };
+    summary(def, QStringLiteral("QTD: ") + count(r.count) + QStringLiteral("      Total Geral"),
+            {{QStringLiteral("vlrparcelas"), moneyForDisplay(r.total)},
+             {QStringLiteral("v18"), count(r.lives)},
+             {QStringLiteral("v23"), count(r.lives2)}});
+    return def;
+}
+
+report::ReportDef pmeSummaryReport(const ProductionReport& r)
+{
+    report::ReportDef def = base(r.title);
+    def.columns = {
+        text("Seguradora", "fantasia", 0, 80),
+        number("Propostas", "qtd", 85, 20, Mask::Integer),
+        number("VALOR", "total", 110, 30),
+        number("Vidas", "vidas", 145, 20, Mask::Integer),
+    };
+    summary(def, QStringLiteral("Total Geral"),
+            {{QStringLiteral("qtd"), count(r.count)},
+             {QStringLiteral("total"), moneyForDisplay(r.total)},
+             {QStringLiteral("vidas"), count(r.lives)}});
+    return def;
+}
+
+QChart* generalChart(const Rows& rows)
+{
+    QStringList lines;
+    report::BarSeries sales{QStringLiteral("VENDA"), {}};
+    report::BarSeries goals{QStringLiteral("META"), {}};
+    for (const Row& r : rows) {
+        lines << r["produto"].toString();
+        sales.values << r["qtd"].toDouble();
+        goals.values << r["meta"].toDouble();
+    }
+    return report::barChart(QStringLiteral("Venda x Meta por Produto"), lines, {sales, goals},
+                            QStringLiteral("Propostas"));
+}
+
+report::ReportDef generalReport(const ProductionReport& r)
+{
+    report::ReportDef def = base(r.title);
+    def.columns = {
+        text("Produto", "produto", 0, 50),
+        Column{QStringLiteral("VENDA"), QStringLiteral("qtd"), 55, 18, Mask::Integer, Align::Right, {}},
+        Column{QStringLiteral("META"), QStringLiteral("meta"), 75, 18, Mask::Text, Align::Right,
+               [](const Row& row) { return QString::number(row["meta"].toDouble(), 'f', 0); }},
+        Column{QStringLiteral("% VENDA/META"), QStringLiteral("percentual"), 95, 25, Mask::Text,
+               Align::Right,
+               [](const Row& row) { return QString::number(row["percentual"].toDouble(), 'f', 2); }},
+        number("VLR VENDA", "total", 122, 30),
+        // Nothing is counted as effective yet: the column prints 0.
+        Column{QStringLiteral("EFETIVADOS"), QStringLiteral("efetivados"), 155, 25, Mask::Text,
+               Align::Right, [](const Row&) { return QStringLiteral("0"); }},
+    };
+    summary(def, QStringLiteral("Total Geral"),
+            {{QStringLiteral("qtd"), count(r.count)}, {QStringLiteral("total"), moneyForDisplay(r.total)}});
+    if (!r.rows.isEmpty()) {
+        const Rows rows = r.rows;
+        def.figures << report::chartFigure([rows] { return generalChart(rows); }, 85);
+    }
+    return def;
+}
+
+report::ReportDef autoListingReport(const ProductionReport& r)
+{
+    report::ReportDef def = base(r.title, true);
+    def.footerStamp = true;
+    def.columns = {
+        date("Produção", "producao", 0, 16),
+        text("Nome do Segurado", "nomecliente", 17, 45),
+        text("Seguradora", "nomeseguradora", 63, 25),
+        text("Produtor", "nomevendedor", 89, 22),
+        text("Nº Proposta", "proposta", 112, 18),
+        text("Nº Apólice", "apolice", 131, 18),
+        date("Vigência", "efetivacao", 150, 16),
+        text("Veículo", "veiculo", 167, 35),
+        number("P. Liq.", "vlrcomissionado", 203, 18),
+        number("Parc", "parcA", 222, 8, Mask::Integer),
+        number("Com %", "comA", 231, 12),
+        number("Desc.", "descA", 244, 12),
+        number("Vlr. Parcela", "vlrparcelas", 257, 20),
+    };
+    summary(def, QStringLiteral("QTD: ") + count(r.count) + QStringLiteral("      Total . . . :"),
+            {{QStringLiteral("vlrcomissionado"), moneyForDisplay(r.total)}});
+    return def;
+}
+
+report::ReportDef autoSummaryReport(const ProductionReport& r)
+{
+    report::ReportDef def = base(r.title);
+    def.columns = {
+        text("Seguradora", "fantasia", 0, 90),
+        number("QTD", "qtd", 95, 20, Mask::Integer),
+        number("VALOR", "total", 120, 30),
+    };
+    summary(def, QStringLiteral("Total Geral"),
+            {{QStringLiteral("qtd"), count(r.count)}, {QStringLiteral("total"), moneyForDisplay(r.total)}});
+    return def;
+}
+
+QChart* abcChart(const Rows& rows, const QString& nameColumn, const QString& valueColumn,
+                 AbcCutoffs cutoffs, const QString& axisTitle)
+{
+    QStringList names;
+    QList<double> values;
+    double rest = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const double v = rows[i][valueColumn].toDouble();
+        if (i < kParetoBars) {
+            names << rows[i][nameColumn].toString();
+            values << v;
+        } else {
+            rest += v;
+        }
+    }
+    if (rows.size() > kParetoBars) {
+        names << QStringLiteral("DEMAIS (%1)").arg(rows.size() - kParetoBars);
+        values << rest;
+    }
+    return report::paretoChart(QStringLiteral("Curva ABC"), names, values, {cutoffs.a, cutoffs.b},
+                               axisTitle);
+}
+
+namespace {
+
+Column share(double x)
+{
+    return Column{QStringLiteral("% Acum."), QStringLiteral("acumulado"), x, 18, Mask::Text,
+                  Align::Right,
+                  [](const Row& row) {
+                      return QString::number(row["acumulado"].toDouble(), 'f', 2)
+                          .replace(QLatin1Char('.'), QLatin1Char(','));
+                  }};
+}
+
+void addPareto(report::ReportDef& def, const Rows& rows, const QString& name, const QString& value,
+               AbcCutoffs cutoffs, const QString& axis)
+{
+    if (rows.isEmpty())
+        return;
+    def.figures << report::chartFigure(
+        [rows, name, value, cutoffs, axis] { return abcChart(rows, name, value, cutoffs, axis); }, 95);
+}
+
+} // namespace
+
+report::ReportDef abcRankingReport(const ProductionReport& r, bool bySeller, AbcCutoffs cutoffs)
+{
+    report::ReportDef def = base(r.title);
+    def.columns = {
+        Column{bySeller ? QStringLiteral("Produtor") : QStringLiteral("Repasse"),
+               QStringLiteral("fantasia"), 0, 80, Mask::Text, Align::Left, {}},
+        number("VALOR", "total", 82, 30),
+        number("Nº VIDAS", "tvidas", 114, 20, Mask::Integer),
+        share(136),
+        Column{QStringLiteral("Classe"), QStringLiteral("classe"), 158, 15, Mask::Text, Align::Center, {}},
+    };
+    summary(def, QStringLiteral("Total Geral . . . :"),
+            {{QStringLiteral("total"), moneyForDisplay(r.total)},
+             {QStringLiteral("tvidas"), r.rows.isEmpty() ? QString() : count(r.lives)}});
+    addPareto(def, r.rows, QStringLiteral("fantasia"), QStringLiteral("total"), cutoffs,
+              QStringLiteral("Valor"));
+    return def;
+}
+
+report::ReportDef generalAbcReport(const ProductionReport& r, AbcCutoffs cutoffs)
+{
+    report::ReportDef def = base(r.title, true);
+    def.columns = {text("Produtor", "apelido", 0, 45)};
+    static const char* const heads[][2] = {
+        {"PME", "pme"},           {"INDIVIDUAL", "indiv"}, {"ADESÃO", "adesao"},
+        {"AUTO", "auto"},         {"RE", "re"},            {"CONSÓRCIO", "consorcio"},
+        {"VIDAS", "vidas"},       {"CARTÃO", "cartao"},    {"TOTAL", "total"}};
+    QHash<QString, QString> cells;
+    double x = 46;
+    for (const auto& h : heads) {
+        def.columns << number(h[0], h[1], x, 22);
+        double sum = 0;
+        for (const Row& row : r.rows)
+            sum += row[QString::fromLatin1(h[1])].toDouble();
+        cells.insert(QString::fromLatin1(h[1]), moneyForDisplay(sum));
+        x += 23;
+    }
+    def.columns << share(x + 1);
+    def.columns << Column{QStringLiteral("Classe"), QStringLiteral("classe"), x + 21, 12,
+                          Mask::Text, Align::Center, {}};
+    summary(def, QStringLiteral("Total Geral"), cells);
+    addPareto(def, r.rows, QStringLiteral("apelido"), QStringLiteral("total"), cutoffs,
+              QStringLiteral("Total"));
+    return def;
+}
+
+QStringList summaryLines(const report::ReportDef& def, const Rows& rows)
+{
+    QStringList lines;
+    if (def.summary)
+        lines << def.summary(rows).simplified();
+    if (def.summaryCells) {
+        const QHash<QString, QString> cells = def.summaryCells(rows);
+        for (const Column& c : def.columns) {
+            if (cells.contains(c.field))
+                lines << c.heading + QStringLiteral(": ") + cells.value(c.field);
+        }
+    }
+    return lines;
+}
+
+namespace {
+
+/// A value as the spreadsheet takes it: null for an empty date.
+QVariant cell(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate && (!v.toDate().isValid() || v.toDate() == QDate(1899, 12, 30)))
+        return {};
+    return v;
+}
+
+Status writeRows(const QString& path, const QString& title, const QStringList& headings,
+                 const QList<QVariantList>& rows, int headingRow)
+{
+    return writeExport(path, title, headings, rows, headingRow);
+}
+
+/// A row of `width` cells with `values` at their 1-based columns.
+QVariantList placed(int width, const QList<QPair<int, QVariant>>& values)
+{
+    QVariantList row(width);
+    for (const auto& [column, value] : values)
+        row[column - 1] = cell(value);
+    return row;
+}
+
+} // namespace
+
+Status exportIndividualMap(const QString& path, const ProductionReport& r)
+{
+    QStringList headings(24);
+    const QList<QPair<int, const char*>> names = {
+        {1, "Produção"}, {2, "Nome do Cliente"}, {3, "Vidas"},    {4, "Valor"},
+        {5, "Repasse"},  {6, "Nome do Vendedor"}, {7, "Vendedor"}, {8, "Proposta"},
+        {9, "Produto"},  {10, "Telefone"},        {21, "CPF"},      {22, "E-mail"},
+        {23, "Vigência"}, {24, "Seguradora"}};
+    for (const auto& [c, n] : names)
+        headings[c - 1] = QString::fromUtf8(n);
+    QList<QVariantList> rows;
+    rows.reserve(r.rows.size());
+    for (const Row& s : r.rows) {
+        rows << placed(24, {{1, s["producao"]},
+                            {2, s["nomesegurado"]},
+                            {3, s["vidas"].toInt()},
+                            {4, s["vlrcomissionado"].toDouble()},
+                            {5, s["repasse"]},
+                            {6, s["apelido"]},
+                            {7, s["vendedor"].toInt()},
+                            {8, s["proposta"]},
+                            {9, s["nome"]},
+                            {10, s["fone1"]},
+                            {21, s["cnpj_cpf"]},
+                            {22, s["email"]},
+                            {23, s["efetivacao"]},
+                            {24, s["fantasia"]}});
+    }
+    return writeRows(path, r.title, headings, rows, 6);
+}
+
+Status exportPmeMap(const QString& path, const ProductionReport& r)
+{
+    QStringList headings(26);
+    const QList<QPair<int, const char*>> names = {
+        {1, "Produção"}, {2, "Empresa"},   {3, "Titulares"}, {4, "Valor"},
+        {5, "Produtor"}, {6, "Repasse"},   {7, "Vendedor"},  {8, "Proposta"},
+        {9, "Produto"},  {10, "Vidas"},    {12, "Telefone"}, {21, "CNPJ"},
+        {23, "Vigência"}, {24, "E-mail"},  {25, "Plano"},    {26, "Seguradora"}};
+    for (const auto& [c, n] : names)
+        headings[c - 1] = QString::fromUtf8(n);
+    QList<QVariantList> rows;
+    rows.reserve(r.rows.size());
+    for (const Row& s : r.rows) {
+        rows << placed(26, {{1, s["producao"]},
+                            {2, s["nomesegurado"]},
+                            {3, s["titulares"].toInt()},
+                            {4, s["vlrcomissionado"].toDouble()},
+                            {5, s["apelido"]},
+                            {6, s["repasseapelido"]},
+                            {7, s["vendedor"].toInt()},
+                            {8, s["proposta"]},
+                            {9, s["nome"]},
+                            {10, s["v18"].toInt()},
+                            {12, s["fone1"]},
+                            {21, s["cnpj_cpf"]},
+                            {23, s["efetivacao"]},
+                            {24, s["email"]},
+                            {25, s["nome"]},
+                            {26, s["fantasia"]}});
+    }
+    return writeRows(path, r.title, headings, rows, 6);
+}
+
+Status exportAbcRanking(const QString& path, const ProductionReport& r, bool bySeller)
+{
+    QList<QVariantList> rows;
+    for (const Row& s : r.rows)
+        rows << QVariantList{s["fantasia"], s["total"].toDouble(), s["tvidas"].toString()};
+    WorkbookWriter w(path);
+    w.write(1, 1, bySeller ? QStringLiteral("Vendedor") : QStringLiteral("Produtor"), true);
+    w.write(1, 2, QStringLiteral("Valor"), true);
+    w.write(1, 3, QStringLiteral("Vidas"), true);
+    int line = 2;
+    for (const QVariantList& row : rows) {
+        for (int c = 0; c < row.size(); ++c)
+            w.write(line, c + 1, row[c]);
+        ++line;
+    }
+    return w.save();
+}
+
+Status exportReport(const QString& path, const report::ReportDef& def, const Rows& rows)
+{
+    QStringList headings;
+    for (const Column& c : def.columns)
+        headings << c.heading;
+    QList<QVariantList> values;
+    values.reserve(rows.size());
+    for (const Row& row : rows) {
+        QVariantList v;
+        for (const Column& c : def.columns) {
+            if (c.text)
+                v << c.text(row);
+            else if (c.mask == Mask::Money)
+                v << row[c.field].toDouble();
+            else
+                v << cell(row[c.field]);
+        }
+        values << v;
+    }
+    return writeRows(path, def.title, headings, values, 3);
+}
+
+} // namespace arvo
