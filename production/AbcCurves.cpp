@@ -1,5 +1,7 @@
 #include "production/AbcCurves.h"
 
+#include "core/InputHelpers.h"
+
 namespace arvo {
 
 AbcClasses abcClasses(const QList<double>& values, AbcCutoffs cutoffs)
@@ -46,17 +48,6 @@ namespace {
             return st_.error();                                                                   \
     } while (false)
 
-Status named(SqlFilter& f, const QString& column, NamedRegistry registry, const QString& name,
-             const QString& label)
-{
-    auto applied = f.addNamed(column, registry, name);
-    if (!applied)
-        return applied.error();
-    if (*applied && !label.isNull())
-        f.title += label + name;
-    return {};
-}
-
 Result<ProductionReport> ranking(Db& db, const AbcRankingRequest& q, bool pme)
 {
     if (!q.period.complete())
@@ -73,26 +64,26 @@ Result<ProductionReport> ranking(Db& db, const AbcRankingRequest& q, bool pme)
         !applied)
         return applied.error();
     const QString dash = QStringLiteral(" - ");
-    TRY(named(f, QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor,
+    TRY(f.named(QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor,
               QStringLiteral(" - Produtor: ")));
-    TRY(named(f, QStringLiteral("S.produtor"), NamedRegistry::Producer, q.produtor,
+    TRY(f.named(QStringLiteral("S.produtor"), NamedRegistry::Producer, q.produtor,
               QStringLiteral(" - Repasse: ")));
     if (pme) {
-        TRY(named(f, QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, dash));
-        TRY(named(f, QStringLiteral("S.administradora"), NamedRegistry::Administrator,
+        TRY(f.named(QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, dash));
+        TRY(f.named(QStringLiteral("S.administradora"), NamedRegistry::Administrator,
                   q.administradora, dash));
-        TRY(named(f, QStringLiteral("S.adm_super"), NamedRegistry::Supervisor, q.supervisor,
+        TRY(f.named(QStringLiteral("S.adm_super"), NamedRegistry::Supervisor, q.supervisor,
                   QStringLiteral(" - Supervisor: ")));
-        TRY(named(f, QStringLiteral("S.status_prop"), NamedRegistry::Status, q.status,
+        TRY(f.named(QStringLiteral("S.status_prop"), NamedRegistry::ProposalStatus, q.status,
                   QStringLiteral(" - Status: ")));
     } else {
-        TRY(named(f, QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora,
+        TRY(f.named(QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora,
                   QStringLiteral(" - Seguradora: ")));
-        TRY(named(f, QStringLiteral("S.adm_super"), NamedRegistry::Supervisor, q.supervisor,
+        TRY(f.named(QStringLiteral("S.adm_super"), NamedRegistry::Supervisor, q.supervisor,
                   QStringLiteral(" - Supervisor: ")));
-        TRY(named(f, QStringLiteral("S.status_prop"), NamedRegistry::Status, q.status,
+        TRY(f.named(QStringLiteral("S.status_prop"), NamedRegistry::ProposalStatus, q.status,
                   QStringLiteral(" - Status: ")));
-        TRY(named(f, QStringLiteral("S.administradora"), NamedRegistry::Administrator,
+        TRY(f.named(QStringLiteral("S.administradora"), NamedRegistry::Administrator,
                   q.administradora, dash));
     }
     const QString key = q.bySeller ? QStringLiteral("S.vendedor") : QStringLiteral("S.produtor");
@@ -147,13 +138,13 @@ Result<QList<CurvaAbcLine>> generalAbcLines(Db& db, const GeneralAbcRequest& q, 
         !applied)
         return applied.error();
     // Every filter repeats the mode after its name, as the title always did.
-    TRY(named(f, QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, {}));
+    TRY(f.named(QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, {}));
     appendNamed(f.title, q.seguradora.trimmed().isEmpty() ? QString() : q.seguradora + mode);
     // The lives ranking compares the seller's branch, the value ranking the proposal's.
-    TRY(named(f, lives ? QStringLiteral("F.empresa") : QStringLiteral("S.empresa"),
+    TRY(f.named(lives ? QStringLiteral("F.empresa") : QStringLiteral("S.empresa"),
               NamedRegistry::Branch, q.filial, {}));
     appendNamed(f.title, q.filial.trimmed().isEmpty() ? QString() : q.filial + mode);
-    TRY(named(f, QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, {}));
+    TRY(f.named(QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, {}));
     appendNamed(f.title, q.vendedor.trimmed().isEmpty() ? QString() : q.vendedor + mode);
     if (title)
         *title = f.title;

@@ -125,6 +125,27 @@ Result<bool> SqlFilter::addNamed(const QString& column, NamedRegistry registry, 
     return true;
 }
 
+Status SqlFilter::range(const QString& column, const DateRange& r, const QString& label)
+{
+    auto applied = addRange(column, r);
+    if (!applied)
+        return applied.error();
+    if (*applied && !label.isNull())
+        title += label + rangeText(r);
+    return {};
+}
+
+Status SqlFilter::named(const QString& column, NamedRegistry registry, const QString& name,
+                        const QString& label, bool pmeWording)
+{
+    auto applied = addNamed(column, registry, name, pmeWording);
+    if (!applied)
+        return applied.error();
+    if (*applied && !label.isNull())
+        title += label + name;
+    return {};
+}
+
 void appendNamed(QString& title, const QString& name, const QString& label)
 {
     if (!name.trimmed().isEmpty())
@@ -138,6 +159,7 @@ QString rangeText(const DateRange& range)
 
 Rows tableRows(const QStringList& columns, const QList<QVariantList>& values)
 {
+    // The same shape readRows() gives a query's rows: a shared, lower-case column index.
     auto index = std::make_shared<QHash<QString, int>>();
     for (int i = 0; i < columns.size(); ++i)
         index->insert(columns[i].toLower(), i);

@@ -27,7 +27,7 @@ enum class NamedRegistry {
     Seller,          ///< fornecedores.apelido
     Producer,        ///< fornecedores.fantasia (the "Repasse")
     Supervisor,      ///< fornecedores.apelido
-    Status,          ///< statusprop.nome
+    ProposalStatus,  ///< statusprop.nome
     Administrator,   ///< adma.nome
     Branch,          ///< empresas.fantasia
     SalesChannel,    ///< canalvendas.descricao
@@ -60,6 +60,13 @@ public:
     /// its registry's message. Returns whether the filter was applied.
     Result<bool> addNamed(const QString& column, NamedRegistry registry, const QString& name,
                           bool pmeWording = false);
+
+    /// addRange(), then `label` + the range appended to the title when it was applied (nothing
+    /// for a null label).
+    Status range(const QString& column, const DateRange& range, const QString& label);
+    /// addNamed(), then `label` + the name appended to the title when it was applied.
+    Status named(const QString& column, NamedRegistry registry, const QString& name,
+                 const QString& label, bool pmeWording = false);
 
     QString where() const { return m_conditions.join(QStringLiteral(" and ")); }
     const Params& params() const { return m_params; }

@@ -1,31 +1,10 @@
 #include "production/ProductionReports.h"
 
+#include "core/InputHelpers.h"
+
 namespace arvo {
 
 namespace {
-
-// One filter step: its condition and, when applied, its title suffix (none when the label is
-// null).
-Status range(SqlFilter& f, const QString& column, const DateRange& r, const QString& label)
-{
-    auto applied = f.addRange(column, r);
-    if (!applied)
-        return applied.error();
-    if (*applied && !label.isNull())
-        f.title += label + rangeText(r);
-    return {};
-}
-
-Status named(SqlFilter& f, const QString& column, NamedRegistry registry, const QString& name,
-             const QString& label, bool pmeWording = false)
-{
-    auto applied = f.addNamed(column, registry, name, pmeWording);
-    if (!applied)
-        return applied.error();
-    if (*applied && !label.isNull())
-        f.title += label + name;
-    return {};
-}
 
 #define TRY(expr)                                                                                 \
     do {                                                                                          \
@@ -70,21 +49,21 @@ Result<ProductionReport> individualSalesMap(Db& db, const SalesMapRequest& q)
 {
     SqlFilter f(db);
     f.title = QStringLiteral("Mapa de Vendas");
-    TRY(range(f, QStringLiteral("S.data_operacao"), q.cadastro, QStringLiteral(" - Cadastro em ")));
-    TRY(range(f, QStringLiteral("S.producao"), q.producao, QStringLiteral(" - Produção: ")));
-    TRY(range(f, QStringLiteral("S.efetivacao"), q.vigencia, QStringLiteral(" - Vigência: ")));
-    TRY(named(f, QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora,
+    TRY(f.range(QStringLiteral("S.data_operacao"), q.cadastro, QStringLiteral(" - Cadastro em ")));
+    TRY(f.range(QStringLiteral("S.producao"), q.producao, QStringLiteral(" - Produção: ")));
+    TRY(f.range(QStringLiteral("S.efetivacao"), q.vigencia, QStringLiteral(" - Vigência: ")));
+    TRY(f.named(QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora,
               QStringLiteral(" - Seguradora: ")));
-    TRY(named(f, QStringLiteral("S.produto"), NamedRegistry::Product, q.produto, {}));
-    TRY(named(f, QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor,
+    TRY(f.named(QStringLiteral("S.produto"), NamedRegistry::Product, q.produto, {}));
+    TRY(f.named(QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor,
               QStringLiteral(" - Produtor: ")));
-    TRY(named(f, QStringLiteral("S.produtor"), NamedRegistry::Producer, q.produtor,
+    TRY(f.named(QStringLiteral("S.produtor"), NamedRegistry::Producer, q.produtor,
               QStringLiteral(" - Repasse: ")));
-    TRY(named(f, QStringLiteral("S.adm_super"), NamedRegistry::Supervisor, q.supervisor,
+    TRY(f.named(QStringLiteral("S.adm_super"), NamedRegistry::Supervisor, q.supervisor,
               QStringLiteral(" - Supervisor: ")));
-    TRY(named(f, QStringLiteral("S.status_prop"), NamedRegistry::Status, q.status,
+    TRY(f.named(QStringLiteral("S.status_prop"), NamedRegistry::ProposalStatus, q.status,
               QStringLiteral(" - Status: ")));
-    TRY(named(f, QStringLiteral("S.administradora"), NamedRegistry::Administrator,
+    TRY(f.named(QStringLiteral("S.administradora"), NamedRegistry::Administrator,
               q.administradora, kDash));
     auto out = run(db, f,
                    QStringLiteral(
@@ -107,14 +86,14 @@ Result<ProductionReport> individualSalesSummary(Db& db, const SalesMapRequest& q
 {
     SqlFilter f(db);
     f.title = QStringLiteral("Mapa de Vendas Sintético");
-    TRY(range(f, QStringLiteral("S.producao"), q.producao, QStringLiteral(" - Produção: ")));
-    TRY(range(f, QStringLiteral("S.efetivacao"), q.vigencia, QStringLiteral(" - Vigência: ")));
-    TRY(named(f, QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, kDash));
-    TRY(named(f, QStringLiteral("S.produto"), NamedRegistry::Product, q.produto, {}));
-    TRY(named(f, QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, kDash));
-    TRY(named(f, QStringLiteral("S.status_prop"), NamedRegistry::Status, q.status,
+    TRY(f.range(QStringLiteral("S.producao"), q.producao, QStringLiteral(" - Produção: ")));
+    TRY(f.range(QStringLiteral("S.efetivacao"), q.vigencia, QStringLiteral(" - Vigência: ")));
+    TRY(f.named(QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, kDash));
+    TRY(f.named(QStringLiteral("S.produto"), NamedRegistry::Product, q.produto, {}));
+    TRY(f.named(QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, kDash));
+    TRY(f.named(QStringLiteral("S.status_prop"), NamedRegistry::ProposalStatus, q.status,
               QStringLiteral(" - Status: ")));
-    TRY(named(f, QStringLiteral("S.administradora"), NamedRegistry::Administrator,
+    TRY(f.named(QStringLiteral("S.administradora"), NamedRegistry::Administrator,
               q.administradora, kDash));
     auto out = run(db, f,
                    QStringLiteral("select count(*) as qtd,sum(S.vlrcomissionado) as total,C.fantasia "
@@ -139,7 +118,7 @@ Status pmeStatus(SqlFilter& f, const QString& status)
         f.add(QStringLiteral("S.status_prop <> 7"));
         return {};
     }
-    return named(f, QStringLiteral("S.status_prop"), NamedRegistry::Status, status,
+    return f.named(QStringLiteral("S.status_prop"), NamedRegistry::ProposalStatus, status,
                  QStringLiteral(" - Status: "));
 }
 
@@ -150,15 +129,15 @@ Result<ProductionReport> pmeSalesMap(Db& db, const SalesMapRequest& q)
     SqlFilter f(db);
     f.title = QStringLiteral("Mapa de Vendas - PME");
     TRY(pmeStatus(f, q.status));
-    TRY(range(f, QStringLiteral("S.producao"), q.producao, QStringLiteral(" - Produção: ")));
-    TRY(range(f, QStringLiteral("S.efetivacao"), q.vigencia, QStringLiteral(" - Vigência: ")));
-    TRY(named(f, QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, kDash));
-    TRY(named(f, QStringLiteral("S.produto"), NamedRegistry::Product, q.produto, {}));
-    TRY(named(f, QStringLiteral("S.administradora"), NamedRegistry::Administrator,
+    TRY(f.range(QStringLiteral("S.producao"), q.producao, QStringLiteral(" - Produção: ")));
+    TRY(f.range(QStringLiteral("S.efetivacao"), q.vigencia, QStringLiteral(" - Vigência: ")));
+    TRY(f.named(QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, kDash));
+    TRY(f.named(QStringLiteral("S.produto"), NamedRegistry::Product, q.produto, {}));
+    TRY(f.named(QStringLiteral("S.administradora"), NamedRegistry::Administrator,
               q.administradora, kDash));
-    TRY(named(f, QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, kDash, true));
-    TRY(named(f, QStringLiteral("S.produtor"), NamedRegistry::Producer, q.produtor, kDash));
-    TRY(named(f, QStringLiteral("S.adm_super"), NamedRegistry::Supervisor, q.supervisor, kDash));
+    TRY(f.named(QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, kDash, true));
+    TRY(f.named(QStringLiteral("S.produtor"), NamedRegistry::Producer, q.produtor, kDash));
+    TRY(f.named(QStringLiteral("S.adm_super"), NamedRegistry::Supervisor, q.supervisor, kDash));
     // Holders are counted whatever type their link rows carry: the proposal screen writes "P".
     auto out = run(db, f,
                    QStringLiteral(
@@ -183,13 +162,13 @@ Result<ProductionReport> pmeSalesSummary(Db& db, const SalesMapRequest& q)
 {
     SqlFilter f(db);
     f.title = QStringLiteral("Mapa de Vendas Sintético - PME");
-    TRY(range(f, QStringLiteral("S.producao"), q.producao, QStringLiteral(" - Produção: ")));
-    TRY(range(f, QStringLiteral("S.efetivacao"), q.vigencia, QStringLiteral(" - Vigência: ")));
-    TRY(named(f, QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, kDash));
-    TRY(named(f, QStringLiteral("S.produto"), NamedRegistry::Product, q.produto, {}));
-    TRY(named(f, QStringLiteral("S.administradora"), NamedRegistry::Administrator,
+    TRY(f.range(QStringLiteral("S.producao"), q.producao, QStringLiteral(" - Produção: ")));
+    TRY(f.range(QStringLiteral("S.efetivacao"), q.vigencia, QStringLiteral(" - Vigência: ")));
+    TRY(f.named(QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, kDash));
+    TRY(f.named(QStringLiteral("S.produto"), NamedRegistry::Product, q.produto, {}));
+    TRY(f.named(QStringLiteral("S.administradora"), NamedRegistry::Administrator,
               q.administradora, kDash));
-    TRY(named(f, QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, kDash, true));
+    TRY(f.named(QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, kDash, true));
     TRY(pmeStatus(f, q.status));
     auto out = run(db, f,
                    QStringLiteral(
@@ -218,13 +197,13 @@ Result<ProductionReport> generalProduction(Db& db, const GeneralRequest& q)
     f.title = (q.byEffective ? QStringLiteral("Relatório de Efetivados em ")
                              : QStringLiteral("Relatório de Produção em ")) +
               rangeText(q.period);
-    TRY(range(f, q.byEffective ? QStringLiteral("efetivacao") : QStringLiteral("producao"),
+    TRY(f.range(q.byEffective ? QStringLiteral("efetivacao") : QStringLiteral("producao"),
               q.period, {}));
-    TRY(named(f, QStringLiteral("seguradora"), NamedRegistry::Insurer, q.seguradora, kDash));
-    TRY(named(f, QStringLiteral("empresa"), NamedRegistry::Branch, q.filial, kDash));
-    TRY(named(f, QStringLiteral("vendedor"), NamedRegistry::Seller, q.vendedor, kDash));
-    TRY(named(f, QStringLiteral("canalV"), NamedRegistry::SalesChannel, q.canal, {}));
-    TRY(named(f, QStringLiteral("origemV"), NamedRegistry::SalesOrigin, q.origem, {}));
+    TRY(f.named(QStringLiteral("seguradora"), NamedRegistry::Insurer, q.seguradora, kDash));
+    TRY(f.named(QStringLiteral("empresa"), NamedRegistry::Branch, q.filial, kDash));
+    TRY(f.named(QStringLiteral("vendedor"), NamedRegistry::Seller, q.vendedor, kDash));
+    TRY(f.named(QStringLiteral("canalV"), NamedRegistry::SalesChannel, q.canal, {}));
+    TRY(f.named(QStringLiteral("origemV"), NamedRegistry::SalesOrigin, q.origem, {}));
     // Proposal 0 is the placeholder manual ledger rows point to, not a sale.
     auto grouped = run(db, f,
                        QStringLiteral("select tipo,count(*) as qtd,sum(vlrcomissionado) as total "
@@ -274,24 +253,24 @@ Status autoFilters(SqlFilter& f, const AutoRequest& q, bool listing)
 {
     static const char* lines[] = {"03", "04", "06"};
     f.add(QStringLiteral("S.tipo = :line"), {{QStringLiteral("line"), QString::fromLatin1(lines[q.line])}});
-    TRY(range(f, QStringLiteral("S.producao"), q.producao,
+    TRY(f.range(QStringLiteral("S.producao"), q.producao,
               listing ? QStringLiteral(" Comercializados em ") : QStringLiteral(" - Produção: ")));
-    TRY(range(f, QStringLiteral("S.efetivacao"), q.vigencia,
+    TRY(f.range(QStringLiteral("S.efetivacao"), q.vigencia,
               listing ? QStringLiteral(" Vigentes em ") : QStringLiteral(" - Vigência: ")));
     // The summary takes the status too, so it totals what the listing shows.
     if (!q.status.trimmed().isEmpty()) {
         if (!autoStatusItems().contains(q.status))
-            return Error{notRegisteredMessage(NamedRegistry::Status), q.status};
+            return Error{notRegisteredMessage(NamedRegistry::ProposalStatus), q.status};
         f.add(QStringLiteral("S.status_prop = :st"), {{QStringLiteral("st"), q.status.left(2).toInt()}});
         f.title += QStringLiteral(" - Status: ") + q.status;
     }
-    TRY(named(f, QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, kDash));
+    TRY(f.named(QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, kDash));
     if (listing) {
-        TRY(named(f, QStringLiteral("S.empresa"), NamedRegistry::Branch, q.filial, kDash));
-        TRY(named(f, QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, kDash));
+        TRY(f.named(QStringLiteral("S.empresa"), NamedRegistry::Branch, q.filial, kDash));
+        TRY(f.named(QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, kDash));
     } else {
-        TRY(named(f, QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, kDash));
-        TRY(named(f, QStringLiteral("S.empresa"), NamedRegistry::Branch, q.filial, kDash));
+        TRY(f.named(QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, kDash));
+        TRY(f.named(QStringLiteral("S.empresa"), NamedRegistry::Branch, q.filial, kDash));
     }
     return {};
 }

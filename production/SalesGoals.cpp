@@ -18,12 +18,22 @@ Result<QString> reference(const QString& typed)
     return digits;
 }
 
-Result<QString> lineCode(const QString& item)
+/// The key of a goal row: the reference's digits and the line's code.
+struct GoalKey
 {
+    QString referencia;
+    QString opcao;
+};
+
+Result<GoalKey> goalKey(const QString& typedReference, const QString& item)
+{
+    auto ref = reference(typedReference);
+    if (!ref)
+        return ref.error();
     const QString code = item.left(2);
     if (item.size() < 2 || !code.at(0).isDigit() || !code.at(1).isDigit())
         return Error{QStringLiteral("Produto inválido!"), item};
-    return code;
+    return GoalKey{*ref, code};
 }
 
 Result<double> money(const QString& text)
@@ -100,30 +110,24 @@ bool goalComplete(const CallCenterGoalInput& in)
 
 Status addGoal(Db& db, const GoalInput& in, const QString& user)
 {
-    auto ref = reference(in.referencia);
-    if (!ref)
-        return ref.error();
-    auto code = lineCode(in.item);
-    if (!code)
-        return code.error();
+    auto key = goalKey(in.referencia, in.item);
+    if (!key)
+        return key.error();
     auto qtd = money(in.qtd);
     if (!qtd)
         return qtd.error();
     return insertWithAudit(
         db, QStringLiteral("insert into metas (referencia,opcao,qtd) values (:r,:o,:q)"),
-        {{QStringLiteral("r"), *ref}, {QStringLiteral("o"), *code}, {QStringLiteral("q"), *qtd}},
+        {{QStringLiteral("r"), key->referencia}, {QStringLiteral("o"), key->opcao}, {QStringLiteral("q"), *qtd}},
         entry(user, "METAS", "I",
-              *ref + QStringLiteral(" - ") + in.item + QStringLiteral(" - ") + in.qtd));
+              key->referencia + QStringLiteral(" - ") + in.item + QStringLiteral(" - ") + in.qtd));
 }
 
 Status addCallCenterGoal(Db& db, const CallCenterGoalInput& in, const QString& user)
 {
-    auto ref = reference(in.referencia);
-    if (!ref)
-        return ref.error();
-    auto code = lineCode(in.item);
-    if (!code)
-        return code.error();
+    auto key = goalKey(in.referencia, in.item);
+    if (!key)
+        return key.error();
     bool whole = false;
     const int goal = in.qtd.trimmed().toInt(&whole);
     if (!whole)
@@ -141,14 +145,14 @@ Status addCallCenterGoal(Db& db, const CallCenterGoalInput& in, const QString& u
         db,
         QStringLiteral("insert into metas_callcenter (referencia,opcao,qtd,vlrbb,vlrcc,vlrmeta) "
                        "values (:r,:o,:q,:bb,:cc,:m)"),
-        {{QStringLiteral("r"), *ref},
-         {QStringLiteral("o"), *code},
+        {{QStringLiteral("r"), key->referencia},
+         {QStringLiteral("o"), key->opcao},
          {QStringLiteral("q"), goal},
          {QStringLiteral("bb"), *bb},
          {QStringLiteral("cc"), *cc},
          {QStringLiteral("m"), *meta}},
         entry(user, "METASCC", "I",
-              *ref + QStringLiteral(" - ") + in.item + QStringLiteral(" - ") + in.qtd,
+              key->referencia + QStringLiteral(" - ") + in.item + QStringLiteral(" - ") + in.qtd,
               QStringLiteral("BB: ") + in.vlrbb + QStringLiteral(" - CC: ") + in.vlrcc +
                   QStringLiteral(" - Meta: ") + in.vlrmeta));
 }

@@ -22,7 +22,7 @@ AbcRankingScreen::AbcRankingScreen(Db& db, bool pme, const QString& caption, QWi
     cbprodutor = addCombo(QStringLiteral("Repasse"), "cbprodutor", NamedRegistry::Producer);
     cbvendedor = addCombo(QStringLiteral("Produtor"), "cbvendedor", NamedRegistry::Seller, !pme);
     cbseguradora = addCombo(QStringLiteral("Seguradora"), "cbseguradora", NamedRegistry::Insurer, false);
-    cbstatus = addCombo(QStringLiteral("Status"), "cbstatus", NamedRegistry::Status, false);
+    cbstatus = addCombo(QStringLiteral("Status"), "cbstatus", NamedRegistry::ProposalStatus, false);
     cbsupervisor = addCombo(QStringLiteral("Supervisor"), "cbsupervisor", NamedRegistry::Supervisor,
                             false);
     cbadministradora = addCombo(pme ? QStringLiteral("Administr.") : QStringLiteral("Administradora"),

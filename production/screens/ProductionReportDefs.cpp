@@ -328,85 +328,80 @@ QVariant cell(const QVariant& v)
     return v;
 }
 
-Status writeRows(const QString& path, const QString& title, const QStringList& headings,
-                 const QList<QVariantList>& rows, int headingRow)
+/// One cell of the template look: its column, heading and value.
+struct Placed
 {
-    return writeExport(path, title, headings, rows, headingRow);
-}
+    int column;
+    const char* heading;
+    const char* field;
+    enum Kind { Value, Integer, Number } kind = Value;
+};
 
-/// A row of `width` cells with `values` at their 1-based columns.
-QVariantList placed(int width, const QList<QPair<int, QVariant>>& values)
+/// The rows in the "adesao.xlsx" look: title in row 1, headings in row 6, data from row 7 in
+/// the template's columns; the other columns stay empty.
+Status exportPlaced(const QString& path, const ProductionReport& r, const QList<Placed>& cells)
 {
-    QVariantList row(width);
-    for (const auto& [column, value] : values)
-        row[column - 1] = cell(value);
-    return row;
+    int width = 0;
+    for (const Placed& c : cells)
+        width = std::max(width, c.column);
+    QStringList headings(width);
+    for (const Placed& c : cells)
+        headings[c.column - 1] = QString::fromUtf8(c.heading);
+    QList<QVariantList> rows;
+    rows.reserve(r.rows.size());
+    for (const Row& s : r.rows) {
+        QVariantList row(width);
+        for (const Placed& c : cells) {
+            const QVariant v = s[QString::fromLatin1(c.field)];
+            row[c.column - 1] = c.kind == Placed::Integer  ? QVariant(v.toInt())
+                                : c.kind == Placed::Number ? QVariant(v.toDouble())
+                                                           : cell(v);
+        }
+        rows << row;
+    }
+    return writeExport(path, r.title, headings, rows, 6);
 }
 
 } // namespace
 
 Status exportIndividualMap(const QString& path, const ProductionReport& r)
 {
-    QStringList headings(24);
-    const QList<QPair<int, const char*>> names = {
-        {1, "Produção"}, {2, "Nome do Cliente"}, {3, "Vidas"},    {4, "Valor"},
-        {5, "Repasse"},  {6, "Nome do Vendedor"}, {7, "Vendedor"}, {8, "Proposta"},
-        {9, "Produto"},  {10, "Telefone"},        {21, "CPF"},      {22, "E-mail"},
-        {23, "Vigência"}, {24, "Seguradora"}};
-    for (const auto& [c, n] : names)
-        headings[c - 1] = QString::fromUtf8(n);
-    QList<QVariantList> rows;
-    rows.reserve(r.rows.size());
-    for (const Row& s : r.rows) {
-        rows << placed(24, {{1, s["producao"]},
-                            {2, s["nomesegurado"]},
-                            {3, s["vidas"].toInt()},
-                            {4, s["vlrcomissionado"].toDouble()},
-                            {5, s["repasse"]},
-                            {6, s["apelido"]},
-                            {7, s["vendedor"].toInt()},
-                            {8, s["proposta"]},
-                            {9, s["nome"]},
-                            {10, s["fone1"]},
-                            {21, s["cnpj_cpf"]},
-                            {22, s["email"]},
-                            {23, s["efetivacao"]},
-                            {24, s["fantasia"]}});
-    }
-    return writeRows(path, r.title, headings, rows, 6);
+    return exportPlaced(path, r,
+                        {{1, "Produção", "producao"},
+                         {2, "Nome do Cliente", "nomesegurado"},
+                         {3, "Vidas", "vidas", Placed::Integer},
+                         {4, "Valor", "vlrcomissionado", Placed::Number},
+                         {5, "Repasse", "repasse"},
+                         {6, "Nome do Vendedor", "apelido"},
+                         {7, "Vendedor", "vendedor", Placed::Integer},
+                         {8, "Proposta", "proposta"},
+                         {9, "Produto", "nome"},
+                         {10, "Telefone", "fone1"},
+                         {21, "CPF", "cnpj_cpf"},
+                         {22, "E-mail", "email"},
+                         {23, "Vigência", "efetivacao"},
+                         {24, "Seguradora", "fantasia"}});
 }
 
 Status exportPmeMap(const QString& path, const ProductionReport& r)
 {
-    QStringList headings(26);
-    const QList<QPair<int, const char*>> names = {
-        {1, "Produção"}, {2, "Empresa"},   {3, "Titulares"}, {4, "Valor"},
-        {5, "Produtor"}, {6, "Repasse"},   {7, "Vendedor"},  {8, "Proposta"},
-        {9, "Produto"},  {10, "Vidas"},    {12, "Telefone"}, {21, "CNPJ"},
-        {23, "Vigência"}, {24, "E-mail"},  {25, "Plano"},    {26, "Seguradora"}};
-    for (const auto& [c, n] : names)
-        headings[c - 1] = QString::fromUtf8(n);
-    QList<QVariantList> rows;
-    rows.reserve(r.rows.size());
-    for (const Row& s : r.rows) {
-        rows << placed(26, {{1, s["producao"]},
-                            {2, s["nomesegurado"]},
-                            {3, s["titulares"].toInt()},
-                            {4, s["vlrcomissionado"].toDouble()},
-                            {5, s["apelido"]},
-                            {6, s["repasseapelido"]},
-                            {7, s["vendedor"].toInt()},
-                            {8, s["proposta"]},
-                            {9, s["nome"]},
-                            {10, s["v18"].toInt()},
-                            {12, s["fone1"]},
-                            {21, s["cnpj_cpf"]},
-                            {23, s["efetivacao"]},
-                            {24, s["email"]},
-                            {25, s["nome"]},
-                            {26, s["fantasia"]}});
-    }
-    return writeRows(path, r.title, headings, rows, 6);
+    return exportPlaced(path, r,
+                        {{1, "Produção", "producao"},
+                         {2, "Empresa", "nomesegurado"},
+                         {3, "Titulares", "titulares", Placed::Integer},
+                         {4, "Valor", "vlrcomissionado", Placed::Number},
+                         {5, "Produtor", "apelido"},
+                         {6, "Repasse", "repasseapelido"},
+                         {7, "Vendedor", "vendedor", Placed::Integer},
+                         {8, "Proposta", "proposta"},
+                         {9, "Produto", "nome"},
+                         {10, "Vidas", "v18", Placed::Integer},
+                         {12, "Telefone", "fone1"},
+                         {21, "CNPJ", "cnpj_cpf"},
+                         {23, "Vigência", "efetivacao"},
+                         {24, "E-mail", "email"},
+                         {25, "Plano", "nome"},
+                         {26, "Seguradora", "fantasia"}});
 }
 
 Status exportAbcRanking(const QString& path, const ProductionReport& r, bool bySeller)
@@ -446,7 +441,7 @@ Status exportReport(const QString& path, const report::ReportDef& def, const Row
         }
         values << v;
     }
-    return writeRows(path, def.title, headings, values, 3);
+    return writeExport(path, def.title, headings, values, 3);
 }
 
 } // namespace arvo

@@ -91,10 +91,10 @@ QComboBox* ProductionReportScreen::addCombo(const QString& label, const char* na
     ++m_row;
     if (validate) {
         onFieldExit(c, [this, c, registry, pmeWording] {
-            const QString name = c->currentText();
-            if (name.trimmed().isEmpty())
+            const QString typed = c->currentText();
+            if (typed.trimmed().isEmpty())
                 return;
-            auto code = codeByName(m_db, registry, name);
+            auto code = codeByName(m_db, registry, typed);
             if (!code) {
                 showError(code.error());
                 return;
@@ -255,8 +255,14 @@ bool ProductionReportScreen::exportWorkbook(const QString& baseName,
         showError(Error{QStringLiteral("Não foi possível criar a pasta %1.").arg(exportFolder), {}});
         return false;
     }
+    // A title holds dates with slashes: they cannot stand in a file name.
+    QString name = baseName;
+    for (QChar& c : name) {
+        if (QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('-');
+    }
     const QString path = QDir(exportFolder).filePath(
-        baseName + QLatin1Char(' ') +
+        name + QLatin1Char(' ') +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
         QStringLiteral(".xlsx"));
     if (auto st = write(path); !st) {

@@ -21,7 +21,7 @@ SalesMapScreen::SalesMapScreen(Db& db, bool pme, const QString& caption, QWidget
     cbvendedor = addCombo(QStringLiteral("Produtor"), "cbvendedor", NamedRegistry::Seller, true, pme);
     cbprodutor = addCombo(QStringLiteral("Repasse"), "cbprodutor", NamedRegistry::Producer);
     cbsupervisor = addCombo(QStringLiteral("Supervisor"), "cbsupervisor", NamedRegistry::Supervisor);
-    cbstatus = addCombo(QStringLiteral("Status"), "cbstatus", NamedRegistry::Status, false);
+    cbstatus = addCombo(QStringLiteral("Status"), "cbstatus", NamedRegistry::ProposalStatus, false);
     cbadministradora = addCombo(pme ? QStringLiteral("Administr.") : QStringLiteral("Administradora"),
                                 "cbadministradora", NamedRegistry::Administrator);
     std::tie(rbanalitico, rbsintetico) =

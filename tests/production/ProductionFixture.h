@@ -15,6 +15,15 @@
 
 namespace arvo::test {
 
+/// One column of the rows as texts, in order.
+inline QStringList column(const Rows& rows, const char* name)
+{
+    QStringList out;
+    for (const Row& r : rows)
+        out << r[QString::fromLatin1(name)].toString();
+    return out;
+}
+
 inline Status seedProductionFixture(Db& db)
 {
     const char* statements[] = {

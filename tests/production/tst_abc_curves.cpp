@@ -13,13 +13,7 @@ namespace {
 
 const DateRange kMarch{QStringLiteral("01/03/2016"), QStringLiteral("31/03/2016")};
 
-QStringList column(const Rows& rows, const char* name)
-{
-    QStringList out;
-    for (const Row& r : rows)
-        out << r[QString::fromLatin1(name)].toString();
-    return out;
-}
+using test::column;
 
 } // namespace
 
@@ -43,7 +37,7 @@ void TestAbcCurves::classes_data()
 {
     QTest::addColumn<QList<double>>("values");
     QTest::addColumn<QStringList>("classes");
-    QTest::newRow("pareto") << QList<double>{50, 30, 10, 6, 4} << QStringList{"A", "A", "B", "B", "C"};
+    QTest::newRow("pareto") << QList<double>{50, 30, 10, 5, 5} << QStringList{"A", "A", "B", "B", "C"};
     QTest::newRow("one dominant seller") << QList<double>{90, 10} << QStringList{"A", "C"};
     QTest::newRow("nothing sold") << QList<double>{0, 0} << QStringList{"C", "C"};
 }

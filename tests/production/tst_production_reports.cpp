@@ -12,13 +12,7 @@ namespace {
 
 const DateRange kMarch{QStringLiteral("01/03/2016"), QStringLiteral("31/03/2016")};
 
-QStringList column(const Rows& rows, const char* name)
-{
-    QStringList out;
-    for (const Row& r : rows)
-        out << r[QString::fromLatin1(name)].toString();
-    return out;
-}
+using test::column;
 
 #define SEEDED_DB(t)                                                                              \
     ARVO_TEST_DB(t);                                                                              \

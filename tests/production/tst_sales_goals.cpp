@@ -21,9 +21,9 @@ namespace {
 QStringList audit(Db& db)
 {
     QStringList out;
-    for (const Row& r : db.select(QStringLiteral(
-                                      "SELECT rotina, operacao, historico, obs FROM rastro"))
-                            .value())
+    const Rows rows =
+        db.select(QStringLiteral("SELECT rotina, operacao, historico, obs FROM rastro")).value();
+    for (const Row& r : rows)
         out << QStringList{r["rotina"].toString(), r["operacao"].toString(),
                            r["historico"].toString(), r["obs"].toString()}
                    .join(QLatin1Char('|'));

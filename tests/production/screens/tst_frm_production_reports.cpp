@@ -1,6 +1,8 @@
 #include "platform/sheet/Sheet.h"
 #include "production/screens/UnitFrmCurvaABCInd.h"
 #include "production/screens/UnitFrmMetas.h"
+#include "production/screens/UnitFrmMetasCallCenter.h"
+#include "production/screens/UnitFrmSegurosAutoRel.h"
 #include "production/screens/UnitFrmPlanoSaudeEmpRel.h"
 #include "production/screens/UnitFrmPlanoSaudeIndRel.h"
 #include "production/screens/UnitFrmProducaoGeralRel.h"
@@ -46,6 +48,17 @@ void keepPicture(const QString& pdf, const QString& name)
                                                    dir + QLatin1Char('/') + name});
 }
 
+/// A picture of the screen as shown, next to the reports' pictures.
+void keepScreen(QWidget& screen, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ARVO_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    screen.show();
+    QTest::qWait(50);
+    screen.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 /// The screen's reports are written to PDF files instead of previewed.
 struct Capture
 {
@@ -77,6 +90,7 @@ private Q_SLOTS:
     void abcRankingExportAndPeriod();
     void unregisteredNameOnLeaving();
     void goalsScreen();
+    void autoReportAndCallCenterGoals();
 };
 
 void TestFrmProductionReports::generalReportWithGoalsAndChart()
@@ -109,6 +123,7 @@ void TestFrmProductionReports::generalReportWithGoalsAndChart()
     QVERIFY(text.contains(QStringLiteral("Venda x Meta por Produto")));
     QVERIFY(screen.chartView()->isVisible() || !screen.chartView()->isHidden());
     keepPicture(capture.pdfs[0], QStringLiteral("producao-geral"));
+    keepScreen(screen, QStringLiteral("tela-producao-geral"));
 }
 
 void TestFrmProductionReports::generalAbcWithParetoChart()
@@ -190,6 +205,7 @@ void TestFrmProductionReports::salesMapExports()
         const QString text = pdfText(capture.pdfs[0]).simplified();
         QVERIFY2(text.contains(QStringLiteral("QTD: 2 Total Geral 3.000,00 8 3")), qPrintable(text));
         keepPicture(capture.pdfs[0], QStringLiteral("mapa-pme"));
+        keepScreen(screen, QStringLiteral("tela-mapa-pme"));
         child<QRadioButton>(screen, "rbsintetico")->setChecked(true);
         child<QPushButton>(screen, "btrelatorio")->click();
         QVERIFY(pdfText(capture.pdfs[1]).simplified().contains(QStringLiteral("Total Geral 2 3.000,00 11")));
@@ -231,6 +247,7 @@ void TestFrmProductionReports::abcRankingExportAndPeriod()
     QVERIFY(text.contains(QStringLiteral("Total Geral . . . : 1.000,00 3")));
     QVERIFY(screen.chartView() && !screen.chartView()->isHidden());
     keepPicture(capture.pdfs[0], QStringLiteral("curva-abc-individual"));
+    keepScreen(screen, QStringLiteral("tela-curva-abc-individual"));
 
     child<QCheckBox>(screen, "chExcel")->setChecked(true);
     child<QPushButton>(screen, "btrelatorio")->click();
@@ -250,6 +267,8 @@ void TestFrmProductionReports::unregisteredNameOnLeaving()
     test::MessageRecorder messages;
     TFrmPlanoSaudeEmpRel screen(t.db(), QStringLiteral("ADMIN"));
     screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
     auto* seller = child<QComboBox>(screen, "cbvendedor");
     type(screen, "cbvendedor", QStringLiteral("FULANO"));
     test::leave(seller, child<QComboBox>(screen, "cbprodutor"));
@@ -292,6 +311,45 @@ void TestFrmProductionReports::goalsScreen()
     screen.DBGrid1DblClick(grid->model()->index(0, 0));
     QCOMPARE(grid->model()->rowCount(), 0);
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM rastro"))->toInt(), 2);
+    keepScreen(screen, QStringLiteral("tela-metas"));
+}
+
+void TestFrmProductionReports::autoReportAndCallCenterGoals()
+{
+    ARVO_TEST_DB(t);
+    QVERIFY(test::seedProductionFixture(t.db()));
+    test::MessageRecorder messages;
+    {
+        TFrmSegurosAutoRel screen(t.db(), QStringLiteral("ADMIN"));
+        QCOMPARE(screen.windowTitle(), QStringLiteral("Relatório - Seguros Auto/RE"));
+        Capture capture;
+        capture.attach(screen);
+        child<QPushButton>(screen, "btrelatorio")->click();
+        const QString text = pdfText(capture.pdfs[0]).simplified();
+        QVERIFY2(text.contains(QStringLiteral("CICLANO AUTO BRADESCO JOAO V005 AP-555")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("QTD: 1 Total . . . : 500,00")));
+        QVERIFY(text.contains(QStringLiteral("Data/Hora:")));
+        keepPicture(capture.pdfs[0], QStringLiteral("seguros-auto"));
+        keepScreen(screen, QStringLiteral("tela-seguros-auto"));
+    }
+    TFrmMetasCallCenter screen(t.db(), QStringLiteral("ADMIN"));
+    QCOMPARE(screen.windowTitle(), QStringLiteral("Metas Call Center"));
+    type(screen, "mereferencia", QStringLiteral("03/2016"));
+    type(screen, "cbproduto", QStringLiteral("05-ADESÃO"));
+    type(screen, "edqtd", QStringLiteral("4,5"));
+    type(screen, "edvlrbb", QStringLiteral("10,00"));
+    type(screen, "edvlrcc", QStringLiteral("12,00"));
+    type(screen, "edvlrmeta", QStringLiteral("15,00"));
+    child<QPushButton>(screen, "btgravar")->click();
+    QCOMPARE(messages.lastText(), QStringLiteral("'4,5' não é um valor inteiro válido."));
+    QVERIFY(screen.rows().isEmpty());
+    type(screen, "edqtd", QStringLiteral("40"));
+    child<QPushButton>(screen, "btgravar")->click();
+    QCOMPARE(screen.rows().size(), qsizetype(1));
+    auto* grid = child<QTableView>(screen, "DBGrid1");
+    QCOMPARE(grid->model()->index(0, 5).data().toString(), QStringLiteral("15,00"));
+    QVERIFY(child<QLineEdit>(screen, "edvlrbb")->text().isEmpty());
+    keepScreen(screen, QStringLiteral("tela-metas-call-center"));
 }
 
 QTEST_MAIN(TestFrmProductionReports)
