@@ -30,7 +30,7 @@ AbcRankingScreen::AbcRankingScreen(Db& db, bool pme, const QString& caption, QWi
     chExcel = addCheck("chExcel", QStringLiteral("Excel"));
     addCutoffs();
     finishLayout(true);
-    resize(760, 760);
+    resize(760, 700);
 }
 
 AbcRankingRequest AbcRankingScreen::request() const

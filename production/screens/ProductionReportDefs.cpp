@@ -60,14 +60,15 @@ constexpr int kParetoBars = 25;
 report::ReportDef individualMapReport(const ProductionReport& r)
 {
     report::ReportDef def = base(r.title, true);
+    def.fontPoints = 7.5;
     def.columns = {
         date("Produção", "producao", 0, 17),
         text("Nome do Cliente", "nomesegurado", 18, 55),
         number("Vidas", "vidas", 74, 9, Mask::Integer),
         number("Valor", "vlrcomissionado", 84, 20),
         text("Repasse", "repasse", 106, 25),
-        text("Nome do Vendedor", "apelido", 132, 25),
-        number("Vendedor", "vendedor", 157, 12, Mask::Integer),
+        text("Nome do Vendedor", "apelido", 132, 24),
+        number("Vendedor", "vendedor", 157, 13, Mask::Integer),
         text("Proposta", "proposta", 171, 18),
         text("Produto", "nome", 190, 25),
         text("Telefone", "fone1", 216, 19),
@@ -96,21 +97,22 @@ report::ReportDef individualSummaryReport(const ProductionReport& r)
 report::ReportDef pmeMapReport(const ProductionReport& r)
 {
     report::ReportDef def = base(r.title, true);
+    def.fontPoints = 7;
     def.columns = {
-        date("Produção", "producao", 0, 16),
-        text("Nome do Cliente", "nomesegurado", 17, 48),
-        text("CNPJ", "cnpj_cpf", 66, 24),
-        text("Produtor", "apelido", 91, 20),
-        text("Repasse", "repasse", 112, 22),
-        text("Supervisor", "supervisor", 135, 18),
-        number("Vlr Parcela", "vlrparcelas", 154, 18),
-        text("Proposta", "proposta", 174, 16),
-        text("Cont.Saúde", "contrato", 191, 16),
-        number("Vidas", "v18", 207, 8, Mask::Integer),
-        text("Cont.Dental", "contratoii", 217, 16),
-        number("Vidas", "v23", 233, 8, Mask::Integer),
-        text("Telefone", "fone1", 243, 17),
-        date("Vigência", "efetivacao", 261, 16),
+        date("Produção", "producao", 0, 15),
+        text("Nome do Cliente", "nomesegurado", 16, 44),
+        text("CNPJ", "cnpj_cpf", 61, 24),
+        text("Produtor", "apelido", 86, 18),
+        text("Repasse", "repasse", 105, 22),
+        text("Supervisor", "supervisor", 128, 17),
+        number("Vlr Parcela", "vlrparcelas", 146, 17),
+        text("Proposta", "proposta", 165, 14),
+        text("Cont.Saúde", "contrato", 180, 16),
+        number("Vidas", "v18", 196, 8, Mask::Integer),
+        text("Cont.Dental", "contratoii", 206, 17),
+        number("Vidas", "v23", 223, 8, Mask::Integer),
+        text("Telefone", "fone1", 234, 20),
+        date("Vigência", "efetivacao", 256, 16),
     };
     summary(def, QStringLiteral("QTD: ") + count(r.count) + QStringLiteral("      Total Geral"),
             {{QStringLiteral("vlrparcelas"), moneyForDisplay(r.total)},
@@ -259,14 +261,15 @@ void addPareto(report::ReportDef& def, const Rows& rows, const QString& name, co
 
 report::ReportDef abcRankingReport(const ProductionReport& r, bool bySeller, AbcCutoffs cutoffs)
 {
-    report::ReportDef def = base(r.title);
+    // Landscape: the title grows with every filter.
+    report::ReportDef def = base(r.title, true);
     def.columns = {
         Column{bySeller ? QStringLiteral("Produtor") : QStringLiteral("Repasse"),
-               QStringLiteral("fantasia"), 0, 80, Mask::Text, Align::Left, {}},
-        number("VALOR", "total", 82, 30),
-        number("Nº VIDAS", "tvidas", 114, 20, Mask::Integer),
-        share(136),
-        Column{QStringLiteral("Classe"), QStringLiteral("classe"), 158, 15, Mask::Text, Align::Center, {}},
+               QStringLiteral("fantasia"), 0, 100, Mask::Text, Align::Left, {}},
+        number("VALOR", "total", 102, 30),
+        number("Nº VIDAS", "tvidas", 134, 20, Mask::Integer),
+        share(156),
+        Column{QStringLiteral("Classe"), QStringLiteral("classe"), 178, 15, Mask::Text, Align::Center, {}},
     };
     summary(def, QStringLiteral("Total Geral . . . :"),
             {{QStringLiteral("total"), moneyForDisplay(r.total)},
@@ -279,23 +282,23 @@ report::ReportDef abcRankingReport(const ProductionReport& r, bool bySeller, Abc
 report::ReportDef generalAbcReport(const ProductionReport& r, AbcCutoffs cutoffs)
 {
     report::ReportDef def = base(r.title, true);
-    def.columns = {text("Produtor", "apelido", 0, 45)};
+    def.columns = {text("Produtor", "apelido", 0, 40)};
     static const char* const heads[][2] = {
         {"PME", "pme"},           {"INDIVIDUAL", "indiv"}, {"ADESÃO", "adesao"},
         {"AUTO", "auto"},         {"RE", "re"},            {"CONSÓRCIO", "consorcio"},
         {"VIDAS", "vidas"},       {"CARTÃO", "cartao"},    {"TOTAL", "total"}};
     QHash<QString, QString> cells;
-    double x = 46;
+    double x = 41;
     for (const auto& h : heads) {
-        def.columns << number(h[0], h[1], x, 22);
+        def.columns << number(h[0], h[1], x, 21);
         double sum = 0;
         for (const Row& row : r.rows)
             sum += row[QString::fromLatin1(h[1])].toDouble();
         cells.insert(QString::fromLatin1(h[1]), moneyForDisplay(sum));
-        x += 23;
+        x += 22;
     }
-    def.columns << share(x + 1);
-    def.columns << Column{QStringLiteral("Classe"), QStringLiteral("classe"), x + 21, 12,
+    def.columns << share(x);
+    def.columns << Column{QStringLiteral("Classe"), QStringLiteral("classe"), x + 20, 14,
                           Mask::Text, Align::Center, {}};
     summary(def, QStringLiteral("Total Geral"), cells);
     addPareto(def, r.rows, QStringLiteral("apelido"), QStringLiteral("total"), cutoffs,

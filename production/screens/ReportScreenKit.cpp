@@ -203,7 +203,7 @@ void ProductionReportScreen::finishLayout(bool chart)
         m_chartView = new QChartView;
         m_chartView->setObjectName(QStringLiteral("grafico"));
         m_chartView->setRenderHint(QPainter::Antialiasing);
-        m_chartView->setMinimumHeight(300);
+        m_chartView->setMinimumHeight(260);
         m_chartView->setVisible(false);
         layout->addWidget(m_chartView, 1);
     } else {

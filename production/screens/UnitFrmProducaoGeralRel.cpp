@@ -41,7 +41,7 @@ TFrmProducaoGeralRel::TFrmProducaoGeralRel(Db& db, const QString& currentUser, Q
     addCutoffs();
     finishLayout(true);
     fillBranch(currentUser, bandText);
-    resize(760, 720);
+    resize(760, 700);
 }
 
 void TFrmProducaoGeralRel::fillBranch(const QString& user, const QString& bandText)
