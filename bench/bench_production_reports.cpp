@@ -177,6 +177,24 @@ int main(int argc, char* argv[])
                  return generalAbcReport(r, {});
              });
     }
+    // What bounds the general ranking: the pivot query, or rewriting the shared table.
+    for (auto mode : {GeneralAbcRequest::ByValue, GeneralAbcRequest::ByLives}) {
+        GeneralAbcRequest q;
+        q.mode = mode;
+        q.period = year;
+        QElapsedTimer timer;
+        timer.start();
+        auto lines = generalAbcLines(db, q);
+        const qint64 queryMs = timer.elapsed();
+        if (!lines) {
+            out << lines.error().text() << "\n";
+            continue;
+        }
+        const Status written = replaceCurvaAbc(db, *lines);
+        out << "  split " << (mode == GeneralAbcRequest::ByValue ? "value" : "lives") << ": lines "
+            << queryMs << " ms, curvaabc rewrite " << timer.elapsed() - queryMs << " ms"
+            << (written ? "" : " (failed)") << "\n";
+    }
     const auto slowest = std::max_element(timings.begin(), timings.end(),
                                           [](const Timing& a, const Timing& b) { return a.pdfMs < b.pdfMs; });
     if (slowest != timings.end())

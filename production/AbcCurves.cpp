@@ -149,52 +149,69 @@ Result<QList<CurvaAbcLine>> generalAbcLines(Db& db, const GeneralAbcRequest& q, 
     if (title)
         *title = f.title;
 
-    static const char* codes[] = {"01", "02", "05", "03", "04", "06", "08", "07"};
-    QStringList columns;
-    QString sql;
-    if (!lives) {
-        for (const char* c : codes)
-            columns << QStringLiteral("sum(case when S.tipo = '%1' then coalesce(S.vlrcomissionado,0) "
-                                      "else 0 end)")
-                           .arg(QLatin1String(c));
-        sql = QStringLiteral("select S.vendedor,") + columns.join(QLatin1Char(',')) +
-              QStringLiteral(" from seguros S where S.codigo <> 0 and ");
-    } else {
-        // Lives per proposal: PME its holders and dependants, individual and adhesion the
-        // insured and the dependants, the other lines 1, credit card 0.
-        const QString dependants = QStringLiteral(
-            "(select count(*) from seguros_idterceiros T where T.seguro=S.codigo)");
-        const QString holders = QStringLiteral(
-            "(select count(*) from seguros_idclientes H where H.seguro=S.codigo)");
-        const QStringList expr = {holders + QLatin1Char('+') + dependants,
-                                  dependants + QStringLiteral("+1"),
-                                  dependants + QStringLiteral("+1"),
-                                  QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
-                                  QStringLiteral("0"), QStringLiteral("1")};
-        for (int i = 0; i < 8; ++i)
-            columns << QStringLiteral("sum(case when S.tipo = '%1' then %2 else 0 end)")
-                           .arg(QLatin1String(codes[i]), expr[i]);
-        sql = QStringLiteral("select S.vendedor,") + columns.join(QLatin1Char(',')) +
-              QStringLiteral(" from seguros S join fornecedores F on S.vendedor=F.codigo where ");
-    }
-    sql += f.where() + QStringLiteral(" group by S.vendedor");
-    auto rows = db.select(sql, f.params());
+    // One row per seller and line, pivoted here: cheaper for the server than eight
+    // conditional sums per proposal. Lives per proposal: PME its holders and dependants,
+    // individual and adhesion the insured and the dependants, the other lines 1, credit card 0;
+    // the link rows are counted by joins grouped like the proposals, not one look-up each.
+    const QString from = lives ? QStringLiteral("from seguros S join fornecedores F on S.vendedor=F.codigo ")
+                               : QStringLiteral("from seguros S ");
+    const QString where = QStringLiteral("where S.codigo <> 0 and ") + f.where();
+    const QString group = QStringLiteral(" group by S.vendedor,S.tipo");
+    auto rows = db.select(QStringLiteral("select S.vendedor,S.tipo,") +
+                              (lives ? QStringLiteral("count(*)") : QStringLiteral("sum(S.vlrcomissionado)")) +
+                              QStringLiteral(" as total ") + from + where + group +
+                              QStringLiteral(" order by S.vendedor"),
+                          f.params());
     if (!rows)
         return rows.error();
+    QHash<QPair<int, QString>, double> links;
+    if (lives) {
+        const QString counts[] = {
+            QStringLiteral("select S.vendedor,S.tipo,count(*) as n ") + from +
+                QStringLiteral("join seguros_idclientes H on H.seguro=S.codigo ") + where +
+                QStringLiteral(" and S.tipo = '01'") + group,
+            QStringLiteral("select S.vendedor,S.tipo,count(*) as n ") + from +
+                QStringLiteral("join seguros_idterceiros T on T.seguro=S.codigo ") + where +
+                QStringLiteral(" and S.tipo in ('01','02','05')") + group};
+        for (const QString& sql : counts) {
+            auto n = db.select(sql, f.params());
+            if (!n)
+                return n.error();
+            for (const Row& r : n.value())
+                links[{r.value(0).toInt(), r.value(1).toString()}] += r.value(2).toDouble();
+        }
+    }
     QList<CurvaAbcLine> lines;
-    lines.reserve(rows->size());
     for (const Row& r : rows.value()) {
-        CurvaAbcLine l;
-        l.vendedor = r.value(0).toInt();
-        l.pme = r.value(1).toDouble();
-        l.indiv = r.value(2).toDouble();
-        l.adesao = r.value(3).toDouble();
-        l.automovel = r.value(4).toDouble();
-        l.re = r.value(5).toDouble();
-        l.consorcio = r.value(6).toDouble();
-        l.cartao = r.value(7).toDouble();
-        l.vidas = r.value(8).toDouble();
-        lines << l;
+        const int seller = r.value(0).toInt();
+        if (lines.isEmpty() || lines.last().vendedor != seller) {
+            lines << CurvaAbcLine{};
+            lines.last().vendedor = seller;
+        }
+        CurvaAbcLine& l = lines.last();
+        const QString code = r.value(1).toString();
+        const double total = r.value(2).toDouble();
+        // By lives: total is the number of proposals, linked their holders and dependants.
+        const double linked = links.value({seller, code});
+        const double pmeValue = lives ? linked : total;
+        const double personal = lives ? total + linked : total;
+        if (code == QLatin1String("01"))
+            l.pme = pmeValue;
+        else if (code == QLatin1String("02"))
+            l.indiv = personal;
+        else if (code == QLatin1String("05"))
+            l.adesao = personal;
+        else if (code == QLatin1String("03"))
+            l.automovel = total;
+        else if (code == QLatin1String("04"))
+            l.re = total;
+        else if (code == QLatin1String("06"))
+            l.consorcio = total;
+        else if (code == QLatin1String("07"))
+            l.vidas = total;
+        else if (code == QLatin1String("08"))
+            l.cartao = lives ? 0 : total;
+        // Any other code fills no column; the seller still gets a row.
     }
     return lines;
 }
