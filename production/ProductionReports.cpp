@@ -14,6 +14,16 @@ namespace {
 
 const QString kDash = QStringLiteral(" - ");
 
+/// The production and effective ranges, the insurer (" - " + name) and the product, in the
+/// order the synthetic maps and the PME map apply them.
+Status mapRanges(SqlFilter& f, const SalesMapRequest& q)
+{
+    TRY(f.range(QStringLiteral("S.producao"), q.producao, QStringLiteral(" - Produção: ")));
+    TRY(f.range(QStringLiteral("S.efetivacao"), q.vigencia, QStringLiteral(" - Vigência: ")));
+    TRY(f.named(QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, kDash));
+    return f.named(QStringLiteral("S.produto"), NamedRegistry::Product, q.produto, {});
+}
+
 Result<ProductionReport> run(Db& db, const SqlFilter& f, const QString& head, const QString& tail)
 {
     QString sql = head;
@@ -86,10 +96,7 @@ Result<ProductionReport> individualSalesSummary(Db& db, const SalesMapRequest& q
 {
     SqlFilter f(db);
     f.title = QStringLiteral("Mapa de Vendas Sintético");
-    TRY(f.range(QStringLiteral("S.producao"), q.producao, QStringLiteral(" - Produção: ")));
-    TRY(f.range(QStringLiteral("S.efetivacao"), q.vigencia, QStringLiteral(" - Vigência: ")));
-    TRY(f.named(QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, kDash));
-    TRY(f.named(QStringLiteral("S.produto"), NamedRegistry::Product, q.produto, {}));
+    TRY(mapRanges(f, q));
     TRY(f.named(QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, kDash));
     TRY(f.named(QStringLiteral("S.status_prop"), NamedRegistry::ProposalStatus, q.status,
               QStringLiteral(" - Status: ")));
@@ -129,10 +136,7 @@ Result<ProductionReport> pmeSalesMap(Db& db, const SalesMapRequest& q)
     SqlFilter f(db);
     f.title = QStringLiteral("Mapa de Vendas - PME");
     TRY(pmeStatus(f, q.status));
-    TRY(f.range(QStringLiteral("S.producao"), q.producao, QStringLiteral(" - Produção: ")));
-    TRY(f.range(QStringLiteral("S.efetivacao"), q.vigencia, QStringLiteral(" - Vigência: ")));
-    TRY(f.named(QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, kDash));
-    TRY(f.named(QStringLiteral("S.produto"), NamedRegistry::Product, q.produto, {}));
+    TRY(mapRanges(f, q));
     TRY(f.named(QStringLiteral("S.administradora"), NamedRegistry::Administrator,
               q.administradora, kDash));
     TRY(f.named(QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, kDash, true));
@@ -162,10 +166,7 @@ Result<ProductionReport> pmeSalesSummary(Db& db, const SalesMapRequest& q)
 {
     SqlFilter f(db);
     f.title = QStringLiteral("Mapa de Vendas Sintético - PME");
-    TRY(f.range(QStringLiteral("S.producao"), q.producao, QStringLiteral(" - Produção: ")));
-    TRY(f.range(QStringLiteral("S.efetivacao"), q.vigencia, QStringLiteral(" - Vigência: ")));
-    TRY(f.named(QStringLiteral("S.seguradora"), NamedRegistry::Insurer, q.seguradora, kDash));
-    TRY(f.named(QStringLiteral("S.produto"), NamedRegistry::Product, q.produto, {}));
+    TRY(mapRanges(f, q));
     TRY(f.named(QStringLiteral("S.administradora"), NamedRegistry::Administrator,
               q.administradora, kDash));
     TRY(f.named(QStringLiteral("S.vendedor"), NamedRegistry::Seller, q.vendedor, kDash, true));
