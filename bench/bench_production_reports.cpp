@@ -177,6 +177,16 @@ int main(int argc, char* argv[])
                  return generalAbcReport(r, {});
              });
     }
+    {
+        GeneralAbcRequest q;
+        q.mode = GeneralAbcRequest::ByLives;
+        q.period = month;
+        time(QStringLiteral("abc general by lives (month)"), [&] { return generalAbc(db, q); },
+             [](ProductionReport& r) {
+                 r.rows = withAbcClasses(r.rows, QStringLiteral("total"));
+                 return generalAbcReport(r, {});
+             });
+    }
     // What bounds the general ranking: the pivot query, or rewriting the shared table.
     for (auto mode : {GeneralAbcRequest::ByValue, GeneralAbcRequest::ByLives}) {
         GeneralAbcRequest q;
