@@ -92,7 +92,7 @@ Result<ProductionReport> ranking(Db& db, const AbcRankingRequest& q, bool pme)
                               : QStringLiteral("coalesce(sum(S.vidas),0)");
     const QString sql =
         QStringLiteral("select %1 as vendedor,%2 as fantasia,sum(S.vlrcomissionado) as total,"
-                       "%3 as tvidas from seguros S join fornecedores F on %1=F.codigo where ")
+                       "%3 as tvidas from seguros S straight_join fornecedores F on %1=F.codigo where ")
             .arg(key, name, lives) +
         f.where() + (pme ? QStringLiteral(" and S.tipo = '01'") : QStringLiteral(" and S.tipo <> '01'")) +
         QStringLiteral(" group by %1,%2 order by total desc,%2").arg(key, name);
@@ -153,7 +153,9 @@ Result<QList<CurvaAbcLine>> generalAbcLines(Db& db, const GeneralAbcRequest& q, 
     // conditional sums per proposal. Lives per proposal: PME its holders and dependants,
     // individual and adhesion the insured and the dependants, the other lines 1, credit card 0;
     // the link rows are counted by joins grouped like the proposals, not one look-up each.
-    const QString from = lives ? QStringLiteral("from seguros S join fornecedores F on S.vendedor=F.codigo ")
+    // Proposals first: left to itself the server walks the sellers and reaches every proposal
+    // through the seller index, five times slower over a year.
+    const QString from = lives ? QStringLiteral("from seguros S straight_join fornecedores F on S.vendedor=F.codigo ")
                                : QStringLiteral("from seguros S ");
     const QString where = QStringLiteral("where S.codigo <> 0 and ") + f.where();
     const QString group = QStringLiteral(" group by S.vendedor,S.tipo");
@@ -168,10 +170,10 @@ Result<QList<CurvaAbcLine>> generalAbcLines(Db& db, const GeneralAbcRequest& q, 
     if (lives) {
         const QString counts[] = {
             QStringLiteral("select S.vendedor,S.tipo,count(*) as n ") + from +
-                QStringLiteral("join seguros_idclientes H on H.seguro=S.codigo ") + where +
+                QStringLiteral("straight_join seguros_idclientes H on H.seguro=S.codigo ") + where +
                 QStringLiteral(" and S.tipo = '01'") + group,
             QStringLiteral("select S.vendedor,S.tipo,count(*) as n ") + from +
-                QStringLiteral("join seguros_idterceiros T on T.seguro=S.codigo ") + where +
+                QStringLiteral("straight_join seguros_idterceiros T on T.seguro=S.codigo ") + where +
                 QStringLiteral(" and S.tipo in ('01','02','05')") + group};
         for (const QString& sql : counts) {
             auto n = db.select(sql, f.params());

@@ -80,7 +80,7 @@ Result<ProductionReport> individualSalesMap(Db& db, const SalesMapRequest& q)
                        "select S.codigo,S.proposta,S.vendedor,S.produtor,S.producao,S.efetivacao,"
                        "S.vlrcomissionado,S.vidas,V.apelido,C.fantasia,P.nome,"
                        "F.nome as nomesegurado,F.fone1,F.cnpj_cpf,F.email,R.apelido as repasse "
-                       "from seguros S join fornecedores V on S.vendedor=V.codigo "
+                       "from seguros S straight_join fornecedores V on S.vendedor=V.codigo "
                        "join clientes C on S.seguradora=C.codigo "
                        "join produtos P on S.produto=P.codigo "
                        "join seguros_clientes F on S.segurado=F.codigo "
@@ -104,7 +104,7 @@ Result<ProductionReport> individualSalesSummary(Db& db, const SalesMapRequest& q
               q.administradora, kDash));
     auto out = run(db, f,
                    QStringLiteral("select count(*) as qtd,sum(S.vlrcomissionado) as total,C.fantasia "
-                                  "from seguros S join clientes C on S.seguradora=C.codigo "
+                                  "from seguros S straight_join clientes C on S.seguradora=C.codigo "
                                   "where S.tipo = '02'"),
                    QStringLiteral("group by C.fantasia order by total desc"));
     if (out)
@@ -114,8 +114,10 @@ Result<ProductionReport> individualSalesSummary(Db& db, const SalesMapRequest& q
 
 namespace {
 
+// Every report query starts from the proposals (straight_join): left to itself the server may
+// walk a small registry first and reach the proposals through a secondary index, row by row.
 const QString kPmeFrom = QStringLiteral(
-    "from seguros S join fornecedores V on S.vendedor=V.codigo "
+    "from seguros S straight_join fornecedores V on S.vendedor=V.codigo "
     "join clientes C on S.seguradora=C.codigo join produtos P on S.produto=P.codigo "
     "join seguros_clientes F on S.segurado=F.codigo ");
 
@@ -292,7 +294,7 @@ Result<ProductionReport> autoListing(Db& db, const AutoRequest& q)
             "S.pgto1a,S.vencto1a,S.vlrparcelas,E.fantasia as nomecorretora,"
             "C.fantasia as nomeseguradora,V.apelido as nomevendedor,N.nome as nomecliente,"
             "S.formapgtoA "
-            "from seguros S join empresas E on S.empresa=E.codigo "
+            "from seguros S straight_join empresas E on S.empresa=E.codigo "
             "join clientes C on S.seguradora=C.codigo join fornecedores V on S.vendedor=V.codigo "
             "join seguros_clientes N on S.segurado=N.codigo where 1=1"),
         QStringLiteral("order by S.producao,S.proposta"));
@@ -308,7 +310,7 @@ Result<ProductionReport> autoSummary(Db& db, const AutoRequest& q)
     TRY(autoFilters(f, q, false));
     auto out = run(db, f,
                    QStringLiteral("select count(*) as qtd,sum(S.vlrcomissionado) as total,C.fantasia "
-                                  "from seguros S join clientes C on S.seguradora=C.codigo "
+                                  "from seguros S straight_join clientes C on S.seguradora=C.codigo "
                                   "where 1=1"),
                    QStringLiteral("group by C.fantasia order by total desc"));
     if (out)
