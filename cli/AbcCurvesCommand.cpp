@@ -32,14 +32,14 @@ const char* const kRankingUsage =
     "[--cutoff-a P --cutoff-b P] [filters by name] (--pdf FILE | --xlsx FILE)";
 
 const ReportRegistration individual{
-    {QStringLiteral("abc-individual"), QStringLiteral("report abc-individual") + QLatin1String(kRankingUsage),
+    {QStringLiteral("abc-individual"), QStringLiteral("abc-individual") + QLatin1String(kRankingUsage),
      common(kGroupHelp) + nameFilterOptions(kRankingFilters), &abcIndividual}};
 const ReportRegistration pme{
-    {QStringLiteral("abc-pme"), QStringLiteral("report abc-pme") + QLatin1String(kRankingUsage),
+    {QStringLiteral("abc-pme"), QStringLiteral("abc-pme") + QLatin1String(kRankingUsage),
      common(kGroupHelp) + nameFilterOptions(kRankingFilters), &abcPme}};
 const ReportRegistration general{
     {QStringLiteral("abc-general"),
-     QStringLiteral("report abc-general --from DD/MM/YYYY --to DD/MM/YYYY [--by producao|efetivacao] "
+     QStringLiteral("abc-general --from DD/MM/YYYY --to DD/MM/YYYY [--by producao|efetivacao] "
                     "[--by-lives] [--insurer N] [--branch N] [--seller N] [--cutoff-a P --cutoff-b P] "
                     "(--pdf FILE | --xlsx FILE)"),
      common(nullptr) + QList<QCommandLineOption>{flagOption("by-lives", "Rank by lives instead of premium.")} +

@@ -29,7 +29,7 @@ const QStringList kMapFilters = {QStringLiteral("insurer"),       QStringLiteral
 
 const ReportRegistration general{
     {QStringLiteral("production-general"),
-     QStringLiteral("report production-general --from DD/MM/YYYY --to DD/MM/YYYY "
+     QStringLiteral("production-general --from DD/MM/YYYY --to DD/MM/YYYY "
                     "[--by producao|efetivacao] [--seller N] [--insurer N] [--branch N] "
                     "[--channel N] [--origin N] (--pdf FILE | --xlsx FILE)"),
      options("producao (default) or efetivacao.",
@@ -39,18 +39,18 @@ const ReportRegistration general{
      &productionGeneral}};
 const ReportRegistration individual{
     {QStringLiteral("individual-map"),
-     QStringLiteral("report individual-map [--from DD/MM/YYYY --to DD/MM/YYYY "
+     QStringLiteral("individual-map [--from DD/MM/YYYY --to DD/MM/YYYY "
                     "[--by producao|vigencia|cadastro]] [--synthetic] [filters by name] "
                     "(--pdf FILE | --xlsx FILE)"),
      options("producao (default), vigencia or cadastro.", kMapFilters, true), &individualMap}};
 const ReportRegistration pme{
     {QStringLiteral("pme-map"),
-     QStringLiteral("report pme-map [--from DD/MM/YYYY --to DD/MM/YYYY [--by producao|vigencia]] "
+     QStringLiteral("pme-map [--from DD/MM/YYYY --to DD/MM/YYYY [--by producao|vigencia]] "
                     "[--synthetic] [filters by name] (--pdf FILE | --xlsx FILE)"),
      options("producao (default) or vigencia.", kMapFilters, true), &pmeMap}};
 const ReportRegistration autos{
     {QStringLiteral("auto"),
-     QStringLiteral("report auto [--line auto|re|consorcio] [--from DD/MM/YYYY --to DD/MM/YYYY "
+     QStringLiteral("auto [--line auto|re|consorcio] [--from DD/MM/YYYY --to DD/MM/YYYY "
                     "[--by producao|vigencia]] [--synthetic] [--insurer N] [--branch N] "
                     "[--seller N] [--status ITEM] (--pdf FILE | --xlsx FILE)"),
      options("producao (default) or vigencia.",
