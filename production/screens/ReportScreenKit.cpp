@@ -1,5 +1,6 @@
 #include "production/screens/ReportScreenKit.h"
 
+#include "core/AppConfig.h"
 #include "core/screens/FieldExit.h"
 #include "core/screens/MessageService.h"
 #include "core/screens/ScreenKit.h"
@@ -50,7 +51,10 @@ ProductionReportScreen::ProductionReportScreen(Db& db, const QString& caption, Q
     setModal(true);
     showReport = [this](const report::Report& r) { r.preview(this); };
     openWorkbook = &openWithDesktop;
-    exportFolder = QDir::temp().filePath(QStringLiteral("relatorios"));
+    // Beside the other exports of the program's folder.
+    const QString programFolder = AppConfig::load().programFolder;
+    exportFolder = QDir(programFolder.isEmpty() ? QDir::tempPath() : programFolder)
+                       .filePath(QStringLiteral("relatorios"));
     m_fields = new QGridLayout;
     m_fields->setColumnStretch(4, 1);
 }
