@@ -24,6 +24,16 @@
 #include "production/screens/UnitFrmPlanoSaudeEmpImp.h"
 #include "production/screens/UnitFrmPlanoSaudeEmp.h"
 #include "production/screens/UnitFrmPlanoSaudeInd.h"
+#include "production/screens/UnitFrmPlanoSaudeIndRel.h"
+#include "production/screens/UnitFrmPlanoSaudeEmpRel.h"
+#include "production/screens/UnitFrmProducaoGeralRel.h"
+#include "production/screens/UnitFrmSegurosAutoRel.h"
+#include "production/screens/UnitFrmCurvaABCInd.h"
+#include "production/screens/UnitFrmCurvaABCPME.h"
+#include "production/screens/UnitFrmMetas.h"
+#include "production/screens/UnitFrmMetasCallCenter.h"
+#include "app/UnitFrmPrincipal.h"
+#include <QLabel>
 #include "registries/screens/UnitFrmAdministradoras.h"
 #include "registries/screens/UnitFrmCadFornecedores.h"
 #include "registries/screens/UnitFrmCanalVendas.h"
@@ -40,6 +50,16 @@
 #include <memory>
 
 namespace {
+
+// Screens built from the connection and the logged-in user alone, checked against the menu's
+// caption.
+template <typename Screen>
+void registerPlain(const char* screenClass)
+{
+    registerScreen(QString::fromLatin1(screenClass), [](QWidget* parent) -> QDialog* {
+        return new Screen(dm->db(), dm->currentUser(), parent);
+    });
+}
 
 // Screens built from the connection and the logged-in user alone.
 template <typename Screen>
@@ -75,6 +95,19 @@ void registerScreens()
     registerPlain<TFrmFinanceiro>("TFrmFinanceiro", "Financeiro - Fluxo Caixa");
     registerScreen(QStringLiteral("TFrmProcFinanceiro"), [](QWidget* parent) -> QDialog* {
         return new TFrmProcFinanceiro(dm->db(), parent);
+    });
+    registerPlain<TFrmPlanoSaudeIndRel>("TFrmPlanoSaudeIndRel");
+    registerPlain<TFrmPlanoSaudeEmpRel>("TFrmPlanoSaudeEmpRel");
+    registerPlain<TFrmSegurosAutoRel>("TFrmSegurosAutoRel");
+    registerPlain<TFrmCurvaABCInd>("TFrmCurvaABCInd");
+    registerPlain<TFrmCurvaABCPME>("TFrmCurvaABCPME");
+    registerPlain<TfrmMetas>("TfrmMetas");
+    registerPlain<TFrmMetasCallCenter>("TFrmMetasCallCenter");
+    registerScreen(QStringLiteral("TFrmProducaoGeralRel"), [](QWidget* parent) -> QDialog* {
+        // A user outside the head office reports on the branch the main window's band shows.
+        auto* main = qobject_cast<TFrmPrincipal*>(parent);
+        return new TFrmProducaoGeralRel(dm->db(), dm->currentUser(), parent,
+                                        main && main->band() ? main->band()->text() : QString());
     });
     registerScreen(QStringLiteral("TFrmParametros"), QStringLiteral("Parâmetros"),
                    [](QWidget* parent) -> QDialog* {

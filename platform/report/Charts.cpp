@@ -64,6 +64,8 @@ QChart* barChart(const QString& title, const QStringList& categories,
     bars->attachAxis(x);
     auto* y = new QValueAxis;
     y->setRange(0, top > 0 ? top * 1.1 : 1);
+    // Round ticks: with a top of 4.4 and "%.0f" the labels would read 0..4 for 0..4.4.
+    y->applyNiceNumbers();
     y->setLabelFormat(QStringLiteral("%.0f"));
     if (!axisTitle.isEmpty())
         y->setTitleText(axisTitle);
