@@ -83,7 +83,7 @@ void TestAppConfig::savedOwnerOnlyAndWarnsWhenOthersRead()
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                             QFileDevice::ReadGroup | QFileDevice::ReadOther));
     const QString warning = AppConfig::exposureWarning(path);
-    QVERIFY(warning.contains(QLatin1String("pode ser lido por outros usuários")));
+    QVERIFY(warning.contains(QStringLiteral("pode ser lido por outros usuários")));
     QVERIFY(warning.contains(QLatin1String("chmod 600")));
     // Saving again closes it.
     QVERIFY(config.save(path));

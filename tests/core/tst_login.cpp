@@ -1,4 +1,5 @@
 #include "core/Login.h"
+#include "core/Password.h"
 #include "core/Permissions.h"
 #include "tests/support/TestDatabase.h"
 
@@ -71,10 +72,11 @@ void TestLogin::checksLogin()
     ARVO_TEST_DB(t);
     QVERIFY(addUser(t.db(), QStringLiteral("MARIA"), QStringLiteral("999")));
     QVERIFY(addUser(t.db(), QStringLiteral("JOSE"), QStringLiteral(" 999 ")));
+    // One hash for every row: each costs a noticeable fraction of a second by design.
+    static const QString lucia = hashPassword(QStringLiteral("Abc 1"));
     QVERIFY(addUser(t.db(), QStringLiteral("LUCIA"), QString()));
-    QVERIFY(storePasswordHash(t.db(), t.db().scalar("select codigo from usuarios where nome = "
-                                                    "'LUCIA'").value(),
-                              QStringLiteral("Abc 1")));
+    QVERIFY(t.db().exec(QStringLiteral("UPDATE usuarios SET senha_hash = :h WHERE nome = 'LUCIA'"),
+                        {{QStringLiteral("h"), lucia}}));
     auto check = checkLogin(t.db(), user, password);
     QVERIFY2(check, qPrintable(check.ok() ? QString() : check.error().text()));
     QCOMPARE(*check, expected);
