@@ -157,9 +157,8 @@ void TestPrivateServer::folderOfAnEarlierVersionIsLockedDown()
     tcp.database.clear();
     auto root = Db::connect(tcp, QStringLiteral("root_tcp"));
     QVERIFY(!root);
-    // Access denied, or no account for that host at all.
-    QVERIFY2(root.error().code == QLatin1String("1045") ||
-                 root.error().code == QLatin1String("1130"),
+    // Access denied (1698: only the socket's credentials would do), or no account at all.
+    QVERIFY2(QStringList({"1045", "1130", "1698"}).contains(root.error().code),
              qPrintable(root.error().text()));
 }
 
