@@ -154,6 +154,11 @@ QString AppConfig::exposureWarning(const QString& file)
     const QFileDevice::Permissions p = info.permissions();
     if (!(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
         return {};
+    // Only a file that holds a password is worth the warning.
+    QSettings s(file, QSettings::IniFormat);
+    if (s.value("database/password").toString().isEmpty() &&
+        s.value("smtp/password").toString().isEmpty())
+        return {};
     return QStringLiteral("O arquivo de configuração %1 pode ser lido por outros usuários "
                           "deste computador, e guarda senhas. Deixe-o só para o seu dono: "
                           "chmod 600 %1")

@@ -67,7 +67,8 @@ struct AppConfig
     /// passwords).
     bool save(const QString& file) const;
 
-    /// A warning when `file` can be read by other users of this machine; empty otherwise.
+    /// A warning when `file` holds a password and can be read by other users of this machine;
+    /// empty otherwise.
     static QString exposureWarning(const QString& file);
 };
 

@@ -88,6 +88,16 @@ void TestAppConfig::savedOwnerOnlyAndWarnsWhenOthersRead()
     // Saving again closes it.
     QVERIFY(config.save(path));
     QCOMPARE(AppConfig::exposureWarning(path), QString());
+
+    // A readable file without any password says nothing.
+    const QString plain = m_tmp.filePath(QStringLiteral("plain.ini"));
+    QFile f(plain);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[paths]\nstatementPdfFolder=/tmp\n");
+    f.close();
+    QVERIFY(QFile::setPermissions(plain, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadOther));
+    QCOMPARE(AppConfig::exposureWarning(plain), QString());
 }
 
 QTEST_GUILESS_MAIN(TestAppConfig)
