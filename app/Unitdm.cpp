@@ -1,5 +1,7 @@
 #include "app/Unitdm.h"
 
+#include "core/UsersDbAccounts.h"
+
 Tdm* dm = nullptr;
 
 namespace {
@@ -123,9 +125,15 @@ arvo::Status Tdm::reconnect()
     const QString name = m_database.db.connectionName().isEmpty()
                              ? QStringLiteral("velmor_arvo")
                              : m_database.db.connectionName();
+    // A user signed in with an account of its own reconnects as that user, not as the seat's
+    // login account.
+    arvo::ConnectionSettings settings = m_settings;
+    if (settings.user == arvo::loginAccountName() &&
+        m_database.db.settings().user != settings.user)
+        settings = m_database.db.settings();
     // Rows already read stay readable; the queries run on the new connection from now on.
     m_database.db.close();
-    auto db = arvo::Db::connect(m_settings, name);
+    auto db = arvo::Db::connect(settings, name);
     if (!db)
         return db.error();
     m_database.db = std::move(*db);

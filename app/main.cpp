@@ -68,6 +68,14 @@ int main(int argc, char* argv[])
 
     Tdm data;
     const arvo::AppConfig config = arvo::AppConfig::load();
+    // The file holds passwords: say so when others can read it, and what in it is wrong.
+    QStringList warnings = config.problems;
+    if (const QString exposed = arvo::AppConfig::exposureWarning(arvo::AppConfig::path());
+        !exposed.isEmpty())
+        warnings << exposed;
+    if (!warnings.isEmpty())
+        arvo::inform(warnings.join(QLatin1Char('\n')), QStringLiteral("Atenção"),
+                     arvo::MsgIcon::Warning);
     // The configured host, then its fallback; a failure of both ends the program.
     auto database = arvo::openDatabase(config, QStringLiteral("velmor_arvo"));
     if (!database) {

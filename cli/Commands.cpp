@@ -4,6 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <iostream>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
 namespace arvo::cli {
 
 namespace {
@@ -30,6 +36,30 @@ const CommandInfo* findIn(const QList<CommandInfo>& list, const QString& name)
 }
 
 int report(CliContext& ctx);
+
+/// Asks for the database password on the terminal, without echo; empty when the input is not
+/// a terminal.
+QString askPassword(QTextStream& err, const QString& user)
+{
+    if (!::isatty(STDIN_FILENO))
+        return {};
+    err << "Senha do banco de dados para " << user << ": ";
+    err.flush();
+    termios saved{};
+    const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (quiet) {
+        termios noEcho = saved;
+        noEcho.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &noEcho);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (quiet)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    err << "\n";
+    err.flush();
+    return QString::fromLocal8Bit(line);
+}
 
 const CommandRegistration reportCommand{
     {QStringLiteral("report"), QStringLiteral("report NAME [options] (--pdf FILE | --xlsx FILE)"),
@@ -64,7 +94,8 @@ QList<QCommandLineOption> connectionOptions()
         valueOption("host", "Database host.", "host"),
         valueOption("port", "Database port.", "port"),
         valueOption("user", "Database user.", "user"),
-        valueOption("password", "Database password.", "password"),
+        // Refused with a pointer to ARVO_DB_PASSWORD: a password here shows in `ps`.
+        valueOption("password", "Refused: use ARVO_DB_PASSWORD.", "password"),
         valueOption("database", "Database name.", "name"),
     };
 }
@@ -211,6 +242,7 @@ int fail(CliContext& ctx, const Error& error)
 
 Result<OpenDatabase> CliContext::connect(const QString& database) const
 {
+    const CliContext& ctx = *this;
     const QString name = QStringLiteral("arvo_cli");
     if (!socket.isEmpty()) {
         ConnectionSettings s;
@@ -241,6 +273,8 @@ Result<OpenDatabase> CliContext::connect(const QString& database) const
             return open;
         }
         auto s = c.connection();
+        if (s.password.isEmpty())
+            s.password = askPassword(ctx.err, s.user);
         auto db = Db::connect(s, name);
         if (!db)
             return db.error();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CliContext.h"
+#include "core/UsersDbAccounts.h"
 
 #include <QCommandLineOption>
 #include <QDate>
@@ -71,5 +72,9 @@ Status checkWritableFolder(const QString& folder);
 Result<QDate> dateOption(CliContext& ctx, const QString& name, QDate fallback = {});
 Result<int> intOption(CliContext& ctx, const QString& name, int fallback, int min, int max);
 Result<double> numberOption(CliContext& ctx, const QString& name, double fallback);
+
+/// Prints what setting up per-user accounts created: the login account's password and each
+/// new account's first password, one line each, and the tables every user may write.
+void printAccounts(CliContext& ctx, const AccountsSetUp& setUp);
 
 } // namespace arvo::cli

@@ -1,4 +1,6 @@
 #include "cli/Commands.h"
+#include "core/Password.h"
+#include "core/UsersDbAccounts.h"
 
 #include <QElapsedTimer>
 
@@ -9,9 +11,11 @@ int initDb(CliContext& ctx);
 namespace {
 const CommandRegistration registration{
     {QStringLiteral("init-db"),
-         QStringLiteral("init-db [--database NAME] [--admin NAME --admin-password P]"),
+         QStringLiteral("init-db [--database NAME] [--admin NAME --admin-password P] "
+                        "[--per-user-accounts]"),
          {valueOption("admin", "First user of a new database (default ADMIN).", "name"),
-          valueOption("admin-password", "Password of the first user (default ADMIN).", "password")},
+          valueOption("admin-password", "Password of the first user (default ADMIN).", "password"),
+          flagOption("per-user-accounts", "Each user signs in to the server with an account of its own.")},
          &initDb}};
 } // namespace
 
@@ -25,8 +29,8 @@ int initDb(CliContext& ctx)
                                  : QStringLiteral("ADMIN");
     if (admin.trimmed().isEmpty() || password.isEmpty())
         return fail(ctx, Error{QStringLiteral("--admin e --admin-password não podem ser vazios."), {}});
-    if (password.size() > 6)
-        return fail(ctx, Error{QStringLiteral("A senha tem no máximo 6 caracteres."), {}});
+    if (password.size() > kMaxPasswordLength)
+        return fail(ctx, Error{passwordTooLongText() + QLatin1Char('.'), {}});
 
     QElapsedTimer timer;
     timer.start();
@@ -35,6 +39,12 @@ int initDb(CliContext& ctx)
         return fail(ctx, open.error());
     if (auto st = initDatabase(open->db, database, admin, password); !st)
         return fail(ctx, st.error());
+    if (ctx.isSet(QStringLiteral("per-user-accounts"))) {
+        auto setUp = setUpPerUserAccounts(open->db, {{admin.trimmed().toUpper(), password}});
+        if (!setUp)
+            return fail(ctx, setUp.error());
+        printAccounts(ctx, *setUp);
+    }
     ctx.out << "banco " << database << " criado com o usuário " << admin.trimmed().toUpper()
             << " em " << timer.elapsed() << " ms\n";
     return 0;

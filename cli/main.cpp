@@ -3,6 +3,7 @@
 #include "cli/CliContext.h"
 #include "cli/Commands.h"
 #include "cli/Terminal.h"
+#include "platform/db/PrivateServer.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -212,15 +213,25 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(QStringLiteral("user")))
         config.user = parser.value(QStringLiteral("user"));
-    if (parser.isSet(QStringLiteral("password")))
-        config.password = parser.value(QStringLiteral("password"));
+    // A password on the command line shows in the process list: refused.
+    if (parser.isSet(QStringLiteral("password"))) {
+        err << "arvo: --password não é aceito (a senha apareceria na lista de processos); "
+               "defina ARVO_DB_PASSWORD ou digite a senha quando pedida\n";
+        return 2;
+    }
+    if (qEnvironmentVariableIsSet("ARVO_DB_PASSWORD"))
+        config.password = qEnvironmentVariable("ARVO_DB_PASSWORD");
+    for (const QString& line : config.problems)
+        err << "arvo: aviso: " << line << "\n";
+    if (const QString warning = AppConfig::exposureWarning(AppConfig::path()); !warning.isEmpty())
+        err << "arvo: aviso: " << warning << "\n";
     if (parser.isSet(QStringLiteral("database")))
         config.database = parser.value(QStringLiteral("database"));
     const QString socket = parser.value(QStringLiteral("socket"));
     if (!socket.isEmpty()) {
         explicitConnection = true;
         if (!parser.isSet(QStringLiteral("user")))
-            config.user = QStringLiteral("root");
+            config.user = PrivateServer::adminUser();
     }
 
     CliContext ctx{parser, config, socket, explicitConnection, out, err, inv.reportName};

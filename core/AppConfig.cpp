@@ -1,6 +1,8 @@
 #include "core/AppConfig.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -30,6 +32,10 @@ ConnectionSettings AppConfig::connection() const
     s.database = database;
     s.user = user;
     s.password = password;
+    s.tls = tls ? *tls : (isLocalHost(host) ? TlsMode::Off : TlsMode::Preferred);
+    s.fallbackTls = fallbackTls ? *fallbackTls
+                                : (isLocalHost(fallbackHost) ? TlsMode::Off : TlsMode::Required);
+    s.tlsCaFile = tlsCaFile;
     return s;
 }
 
@@ -60,6 +66,24 @@ AppConfig AppConfig::load(const QString& file)
     c.database = s.value("database/database", c.database).toString();
     c.user = s.value("database/user", c.user).toString();
     c.password = s.value("database/password").toString();
+    auto readTls = [&c, &s](const char* key) -> std::optional<TlsMode> {
+        const QString text = s.value(QLatin1String("database/") + QLatin1String(key)).toString();
+        if (text.isEmpty())
+            return std::nullopt;
+        TlsMode mode = TlsMode::Required;
+        if (!parseTlsMode(text, mode))
+            c.problems << QStringLiteral("[database] %1=%2 não é off, preferred nem required: "
+                                         "usando required.")
+                              .arg(QLatin1String(key), text);
+        return mode;
+    };
+    c.tls = readTls("tls");
+    c.fallbackTls = readTls("fallbackTls");
+    c.tlsCaFile = s.value("database/tlsCa").toString();
+    c.perUserAccounts = s.value("database/perUserAccounts", false).toBool();
+    // Each seat first signs in with the login account, which reads only the users' names.
+    if (c.perUserAccounts && !s.contains("database/user"))
+        c.user = QStringLiteral("arvo_login");
     c.embeddedDataDir = s.value("embedded/dataDir", data + QStringLiteral("/mariadb")).toString();
     c.programFolder = s.value("paths/programFolder", data).toString();
     c.statementPdfFolder =
@@ -83,6 +107,15 @@ AppConfig AppConfig::load(const QString& file)
 
 bool AppConfig::save(const QString& file) const
 {
+    // Created owner-only before anything is written into it.
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::Append))
+            return false;
+    }
+    if (!QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
     QSettings s(file, QSettings::IniFormat);
     s.setValue("database/host", host);
     s.setValue("database/fallbackHost", fallbackHost);
@@ -90,6 +123,12 @@ bool AppConfig::save(const QString& file) const
     s.setValue("database/database", database);
     s.setValue("database/user", user);
     s.setValue("database/password", password);
+    if (tls)
+        s.setValue("database/tls", tlsModeName(*tls));
+    if (fallbackTls)
+        s.setValue("database/fallbackTls", tlsModeName(*fallbackTls));
+    s.setValue("database/tlsCa", tlsCaFile);
+    s.setValue("database/perUserAccounts", perUserAccounts);
     s.setValue("embedded/dataDir", embeddedDataDir);
     s.setValue("paths/programFolder", programFolder);
     s.setValue("paths/statementPdfFolder", statementPdfFolder);
@@ -105,7 +144,28 @@ bool AppConfig::save(const QString& file) const
     s.setValue("general/supportLine", supportLine);
     s.setValue("general/receiptCity", receiptCity);
     s.sync();
-    return s.status() == QSettings::NoError;
+    // QSettings writes through a new file; keep it owner-only too.
+    return s.status() == QSettings::NoError &&
+           QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString AppConfig::exposureWarning(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return {};
+    const QFileDevice::Permissions p = info.permissions();
+    if (!(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
+        return {};
+    // Only a file that holds a password is worth the warning.
+    QSettings s(file, QSettings::IniFormat);
+    if (s.value("database/password").toString().isEmpty() &&
+        s.value("smtp/password").toString().isEmpty())
+        return {};
+    return QStringLiteral("O arquivo de configuração %1 pode ser lido por outros usuários "
+                          "deste computador, e guarda senhas. Deixe-o só para o seu dono: "
+                          "chmod 600 %1")
+        .arg(info.absoluteFilePath());
 }
 
 } // namespace arvo

@@ -3,6 +3,9 @@
 #include "platform/db/ConnectionSettings.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace arvo {
 
@@ -18,6 +21,14 @@ struct AppConfig
     QString database = QStringLiteral("plataforma");
     QString user = QStringLiteral("cliente");
     QString password;
+    /// tls=off|preferred|required for the first host; unset: off for this machine,
+    /// preferred for any other host.
+    std::optional<TlsMode> tls;
+    /// fallbackTls=...; unset: required, or off when the fallback is this machine.
+    std::optional<TlsMode> fallbackTls;
+    QString tlsCaFile;                       ///< tlsCa=PATH: CA certificate of the server
+    /// perUserAccounts=true: each user signs in to the server with an account of its own.
+    bool perUserAccounts = false;
 
     // [embedded]
     QString embeddedDataDir; ///< data folder of the private server
@@ -39,6 +50,9 @@ struct AppConfig
 
     // [general]
     QString supportLine;
+
+    /// What was wrong in the file (an unknown tls value, read as "required"), one line each.
+    QStringList problems;
     QString receiptCity = QStringLiteral("São Luís");
 
     bool usesEmbeddedServer() const { return host.trimmed().isEmpty(); }
@@ -50,8 +64,13 @@ struct AppConfig
     /// Reads the file at path(); defaults for whatever is missing.
     static AppConfig load();
     static AppConfig load(const QString& file);
-    /// Writes every value to `file`.
+    /// Writes every value to `file`, readable and writable by its owner only (it holds
+    /// passwords).
     bool save(const QString& file) const;
+
+    /// A warning when `file` holds a password and can be read by other users of this machine;
+    /// empty otherwise.
+    static QString exposureWarning(const QString& file);
 };
 
 } // namespace arvo

@@ -19,6 +19,45 @@ Result<std::optional<Row>> findUser(Db& db, const QString& name)
     return std::optional<Row>();
 }
 
+Result<bool> userNameRegistered(Db& db, const QString& name)
+{
+    auto rows = db.select(QStringLiteral("SELECT nome FROM usuarios WHERE nome = :nome"),
+                          {{QStringLiteral("nome"), name}});
+    if (!rows)
+        return rows.error();
+    for (const Row& row : *rows) {
+        if (row.value(0).toString() == name)
+            return true;
+    }
+    return false;
+}
+
+PasswordMatch matchUserPassword(const Row& user, const QString& typed)
+{
+    if (typed.isEmpty() || typed.size() > kMaxPasswordLength)
+        return PasswordMatch::None;
+    const QString hash = user.value(QStringLiteral("senha_hash")).toString();
+    if (!hash.isEmpty())
+        return verifyPassword(typed, hash) ? PasswordMatch::Hash : PasswordMatch::None;
+    return legacyPasswordMatches(typed, user.value(QStringLiteral("senha")).toString())
+               ? PasswordMatch::Legacy
+               : PasswordMatch::None;
+}
+
+Status storePasswordHash(Db& db, const QVariant& codigo, const QString& password)
+{
+    const QString hash = hashPassword(password);
+    if (hash.isEmpty())
+        return Error{QStringLiteral("Não foi possível proteger a senha (memória insuficiente)."),
+                     {}};
+    auto done = db.exec(QStringLiteral("UPDATE usuarios SET senha_hash = :hash, senha = '' "
+                                       "WHERE codigo = :codigo"),
+                        {{QStringLiteral("hash"), hash}, {QStringLiteral("codigo"), codigo}});
+    if (!done)
+        return done.error();
+    return {};
+}
+
 Result<LoginCheck> checkLogin(Db& db, const QString& userName, const QString& password)
 {
     if (userName.isEmpty() && password.isEmpty())
@@ -32,8 +71,18 @@ Result<LoginCheck> checkLogin(Db& db, const QString& userName, const QString& pa
         return user.error();
     if (!*user)
         return LoginCheck::AccessDenied;
-    const QString stored = (*user)->value(QStringLiteral("senha")).toString();
-    return passwordMatches(password, stored) ? LoginCheck::Granted : LoginCheck::AccessDenied;
+    const Row& row = **user;
+    const PasswordMatch match = matchUserPassword(row, password);
+    if (match == PasswordMatch::None)
+        return LoginCheck::AccessDenied;
+    // A legacy value is replaced now, while the typed password is at hand; so is a hash made
+    // with weaker parameters than today's.
+    if (match == PasswordMatch::Legacy ||
+        hashNeedsUpgrade(row.value(QStringLiteral("senha_hash")).toString())) {
+        if (Status st = storePasswordHash(db, row.value(QStringLiteral("codigo")), password); !st)
+            return st.error();
+    }
+    return LoginCheck::Granted;
 }
 
 } // namespace arvo

@@ -4,17 +4,23 @@
 #include "core/Login.h"
 #include "core/Password.h"
 #include "core/Permissions.h"
+#include "core/UsersDbAccounts.h"
 
 namespace arvo {
 
 Status createFullAccessUser(Db& db, const QString& name, const QString& password)
 {
+    const QString hash = hashPassword(password);
+    if (hash.isEmpty())
+        return Error{QStringLiteral("Não foi possível proteger a senha (memória insuficiente)."),
+                     {}};
     const QString sql = QStringLiteral(
-        "INSERT INTO usuarios (nome, senha, cadastro, producao, movimentacao, financeiro,"
-        " usuarios, parametros, rh, pme, individual, auto, tabelas, filial, matriz)"
-        " VALUES (:nome, :senha, '5', '5', '5', '5', '5', '5', '5', '5', '5', '5', '5', 0, 'S')");
+        "INSERT INTO usuarios (nome, senha, senha_hash, cadastro, producao, movimentacao,"
+        " financeiro, usuarios, parametros, rh, pme, individual, auto, tabelas, filial, matriz)"
+        " VALUES (:nome, '', :hash, '5', '5', '5', '5', '5', '5', '5', '5', '5', '5', '5', 0,"
+        " 'S')");
     auto done = db.exec(sql, {{QStringLiteral("nome"), name.trimmed().toUpper()},
-                              {QStringLiteral("senha"), scramblePassword(password.toUpper())}});
+                              {QStringLiteral("hash"), hash}});
     if (!done)
         return done.error();
     return {};
@@ -59,6 +65,7 @@ QString userRefusalText(UserRefusal refusal)
     case UserRefusal::InvalidLevel: return QStringLiteral("Tipo de Acesso inválido!");
     case UserRefusal::UnknownBranch: return QStringLiteral("Filial não Cadastrada");
     case UserRefusal::NameTaken: return QStringLiteral("Registro já cadastrado!");
+    case UserRefusal::PasswordTooLong: return passwordTooLongText();
     }
     return {};
 }
@@ -144,12 +151,13 @@ Result<UserSaved> saveUser(Db& db, std::optional<qint64> key, const UserInput& i
 {
     if (input.nome.trimmed().isEmpty())
         return refused(UserRefusal::NameRequired, QStringLiteral("nome"));
-    if (input.senha.isEmpty())
+    if (!key && input.password.isEmpty())
         return refused(UserRefusal::PasswordRequired, QStringLiteral("senha"));
+    if (input.password.size() > kMaxPasswordLength)
+        return refused(UserRefusal::PasswordTooLong, QStringLiteral("senha"));
 
     Params params;
     params[QStringLiteral("nome")] = input.nome;
-    params[QStringLiteral("senha")] = input.senha;
     for (const QString& column : permissionColumns()) {
         QString level = input.levels.value(column).trimmed();
         if (level.isEmpty())
@@ -179,7 +187,32 @@ Result<UserSaved> saveUser(Db& db, std::optional<qint64> key, const UserInput& i
     if (*taken)
         return refused(UserRefusal::NameTaken, QStringLiteral("nome"));
 
-    QStringList columns{QStringLiteral("nome"), QStringLiteral("senha")};
+    // With per-user accounts the server keeps the password; the row holds none.
+    auto managed = managesUserAccounts(db);
+    if (!managed)
+        return managed.error();
+    QString oldName;
+    if (key) {
+        auto old = db.scalar(QStringLiteral("select nome from usuarios where codigo = :codigo"),
+                             {{QStringLiteral("codigo"), *key}});
+        if (!old)
+            return old.error();
+        oldName = old->toString();
+    }
+    QStringList columns{QStringLiteral("nome")};
+    if (!input.password.isEmpty() && *managed) {
+        columns << QStringLiteral("senha") << QStringLiteral("senha_hash");
+        params[QStringLiteral("senha")] = QString(QLatin1String(""));
+        params[QStringLiteral("senha_hash")] = QVariant(QMetaType::fromType<QString>());
+    } else if (!input.password.isEmpty()) {
+        const QString hash = hashPassword(input.password);
+        if (hash.isEmpty())
+            return Error{QStringLiteral("Não foi possível proteger a senha (memória insuficiente)."),
+                         {}};
+        columns << QStringLiteral("senha") << QStringLiteral("senha_hash");
+        params[QStringLiteral("senha")] = QString(QLatin1String(""));
+        params[QStringLiteral("senha_hash")] = hash;
+    }
     columns << permissionColumns() << QStringLiteral("matriz");
     if (filial) {
         columns << QStringLiteral("filial");
@@ -223,6 +256,12 @@ Result<UserSaved> saveUser(Db& db, std::optional<qint64> key, const UserInput& i
         return audited.error();
     if (Status committed = tx.commit(); !committed)
         return committed.error();
+    if (*managed) {
+        if (Status st = syncUserAccount(db, savedKey, oldName, input.password); !st)
+            return Error{QStringLiteral("O usuário foi gravado, mas a sua conta no servidor não "
+                                        "foi atualizada."),
+                         st.error().text()};
+    }
     UserSaved out;
     out.key = savedKey;
     return out;
@@ -239,7 +278,13 @@ Status deleteUser(Db& db, qint64 key, const QString& name, const QString& curren
                            {{QStringLiteral("codigo"), key}});
     if (!deleted)
         return deleted.error();
-    return tx.commit();
+    auto managed = managesUserAccounts(db);
+    if (!managed)
+        return managed.error();
+    if (Status committed = tx.commit(); !committed)
+        return committed;
+    // The account stays, locked: its name keeps matching the audit rows it wrote.
+    return *managed ? lockUserAccount(db, name) : Status{};
 }
 
 Result<bool> currentPasswordMatches(Db& db, const QString& userName, const QString& typed)
@@ -249,7 +294,12 @@ Result<bool> currentPasswordMatches(Db& db, const QString& userName, const QStri
         return user.error();
     if (!*user)
         return false;
-    return scramblePassword(typed) == (*user)->value(QStringLiteral("senha")).toString();
+    auto own = signedInWithOwnAccount(db);
+    if (!own)
+        return own.error();
+    if (*own)
+        return accountPasswordMatches(db, userName, typed);
+    return matchUserPassword(**user, typed) != PasswordMatch::None;
 }
 
 Result<PasswordChange> changePassword(Db& db, const QString& userName, const QString& current,
@@ -260,19 +310,24 @@ Result<PasswordChange> changePassword(Db& db, const QString& userName, const QSt
         return user.error();
     if (!*user)
         return PasswordChange::UnknownUser;
-    if (current.isEmpty() ||
-        scramblePassword(current) != (*user)->value(QStringLiteral("senha")).toString())
+    auto matches = currentPasswordMatches(db, userName, current);
+    if (!matches)
+        return matches.error();
+    if (!*matches)
         return PasswordChange::WrongCurrent;
-    const QString scrambled = scramblePassword(newPassword);
-    if (scrambled != scramblePassword(confirmation))
+    if (newPassword != confirmation)
         return PasswordChange::Different;
     if (newPassword.isEmpty())
         return PasswordChange::NewRequired;
-    auto updated = db.exec(QStringLiteral("update usuarios set senha = :senha where codigo = :codigo"),
-                           {{QStringLiteral("senha"), scrambled},
-                            {QStringLiteral("codigo"), (*user)->value(QStringLiteral("codigo"))}});
-    if (!updated)
-        return updated.error();
+    if (newPassword.size() > kMaxPasswordLength)
+        return PasswordChange::TooLong;
+    auto own = signedInWithOwnAccount(db);
+    if (!own)
+        return own.error();
+    Status st = *own ? changeOwnAccountPassword(db, newPassword)
+                     : storePasswordHash(db, (*user)->value(QStringLiteral("codigo")), newPassword);
+    if (!st)
+        return st.error();
     return PasswordChange::Changed;
 }
 

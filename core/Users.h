@@ -11,9 +11,9 @@
 
 namespace arvo {
 
-/// Inserts a user with every permission column "5", head office "S" and branch 0. The name
-/// and the password are upper-cased, as the login fields type them; the password is stored
-/// scrambled.
+/// Inserts a user with every permission column "5", head office "S" and branch 0. The name is
+/// upper-cased, as the login field types it; the password is kept as given and stored only as
+/// its hash.
 Status createFullAccessUser(Db& db, const QString& name, const QString& password);
 
 // --- The user registry -------------------------------------------------------------------
@@ -32,7 +32,9 @@ const QStringList& levelLegend();
 struct UserInput
 {
     QString nome;
-    QString senha;                 ///< already scrambled, as the field holds it
+    /// The password as typed, case kept. Empty keeps the stored one of an existing user; a
+    /// new user needs one. Stored only as its hash.
+    QString password;
     QMap<QString, QString> levels; ///< permission column -> level; missing or empty is "0"
     QString filial;                ///< branch trade name (empresas.fantasia); empty keeps it
     bool matriz = false;
@@ -44,7 +46,8 @@ enum class UserRefusal {
     PasswordRequired, ///< "Senha do Usuário Deve Ser Preenchida"
     InvalidLevel,     ///< "Tipo de Acesso inválido!"
     UnknownBranch,    ///< "Filial não Cadastrada"
-    NameTaken         ///< "Registro já cadastrado!"
+    NameTaken,        ///< "Registro já cadastrado!"
+    PasswordTooLong   ///< "A senha tem no máximo 64 caracteres"
 };
 
 /// The message the registry shows for a refusal.
@@ -74,7 +77,9 @@ Result<QString> branchName(Db& db, qint64 codigo);
 /// Gravar: inserts (`key` empty) or updates the row with that key. An empty permission level
 /// is stored as "0", so a new user starts without access rather than passing every "zero
 /// denies" check. A name already used by another user is refused (a row that keeps its own
-/// name is not), as are an empty name or password. The audit row (rotina "USUARIOS", "I" or "A", historico = the name) is written in
+/// name is not), as are an empty name, a new user without a password and a password longer
+/// than kMaxPasswordLength. A typed password is stored as its hash, the legacy value
+/// emptied. The audit row (rotina "USUARIOS", "I" or "A", historico = the name) is written in
 /// the same transaction as the row.
 Result<UserSaved> saveUser(Db& db, std::optional<qint64> key, const UserInput& input,
                            const QString& currentUser);
@@ -85,8 +90,9 @@ Status deleteUser(Db& db, qint64 key, const QString& name, const QString& curren
 
 // --- Change of password ------------------------------------------------------------------
 
-/// Whether `typed` (upper case, as the field types it) scrambles to the stored password of
-/// `userName` exactly, without trimming. False when the user is not registered.
+/// Whether `typed`, exactly as typed, is the stored password of `userName` (its hash, or the
+/// legacy value of a row not yet upgraded), without trimming. False when the user is not
+/// registered.
 Result<bool> currentPasswordMatches(Db& db, const QString& userName, const QString& typed);
 
 /// What Confirmar leads to.
@@ -95,11 +101,13 @@ enum class PasswordChange {
     WrongCurrent,    ///< "Senha Inválida": the current password is empty or does not match
     Different,       ///< "Senhas diferentes": new and confirmation differ
     NewRequired,     ///< "Senha Obrigatória": an empty new password would lock the user out
+    TooLong,         ///< "A senha tem no máximo 64 caracteres"
     UnknownUser      ///< the user's row is gone
 };
 
 /// Replaces the password of `userName`: the current password must match, the new one must
-/// be confirmed and not empty; the new password is stored scrambled. No audit row.
+/// be confirmed, not empty and at most kMaxPasswordLength characters; the new password is
+/// stored as its hash and the legacy value emptied. No audit row.
 Result<PasswordChange> changePassword(Db& db, const QString& userName, const QString& current,
                                       const QString& newPassword, const QString& confirmation);
 

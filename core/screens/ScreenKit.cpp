@@ -1,5 +1,7 @@
 #include "core/screens/ScreenKit.h"
 
+#include "core/Password.h"
+
 #include "core/InputHelpers.h"
 #include "core/screens/FieldExit.h"
 #include "core/screens/MessageService.h"
@@ -210,6 +212,16 @@ QLineEdit* upperCaseField(const QString& name, int maxLength)
     e->setObjectName(name);
     e->setMaxLength(maxLength);
     keepTypedCase(e);
+    return e;
+}
+
+QLineEdit* passwordField(const QString& name)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    e->setMaxLength(kMaxPasswordLength);
+    e->setEchoMode(QLineEdit::Password);
+    e->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     return e;
 }
 

@@ -130,6 +130,10 @@ void keepTypedCase(QLineEdit* field, bool upper = true);
 /// A new field named `name` that takes up to `maxLength` characters, typed in upper case.
 QLineEdit* upperCaseField(const QString& name, int maxLength);
 
+/// A new password field named `name`: shown as "*", case kept as typed, up to
+/// kMaxPasswordLength characters.
+QLineEdit* passwordField(const QString& name);
+
 /// A money field: right-aligned; leaving it with text reformats it as "#,##0.00".
 void makeMoneyField(QLineEdit* field, const QString& caption = QStringLiteral("Atenção"));
 

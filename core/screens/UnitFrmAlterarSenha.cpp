@@ -1,5 +1,6 @@
 #include "core/screens/UnitFrmAlterarSenha.h"
 
+#include "core/Password.h"
 #include "core/Users.h"
 #include "core/screens/FieldExit.h"
 #include "core/screens/MessageService.h"
@@ -17,12 +18,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Atenção");
 
-QLineEdit* passwordEdit(const QString& name)
-{
-    QLineEdit* e = upperCaseField(name, 6);
-    e->setEchoMode(QLineEdit::Password);
-    return e;
-}
 
 } // namespace
 
@@ -30,9 +25,9 @@ TFrmAlterarSenha::TFrmAlterarSenha(Db& db, const QString& currentUser, QWidget* 
     : QDialog(parent), m_db(db), m_user(currentUser)
 {
     setWindowTitle(QStringLiteral("Alterar Senha"));
-    edsenhaatual = passwordEdit(QStringLiteral("edsenhaatual"));
-    ednovasenha = passwordEdit(QStringLiteral("ednovasenha"));
-    edconfirmarsenha = passwordEdit(QStringLiteral("edconfirmarsenha"));
+    edsenhaatual = passwordField(QStringLiteral("edsenhaatual"));
+    ednovasenha = passwordField(QStringLiteral("ednovasenha"));
+    edconfirmarsenha = passwordField(QStringLiteral("edconfirmarsenha"));
     onFieldExit(edsenhaatual, [this]() { edsenhaatualExit(); });
 
     btconfirmar = new QPushButton(QStringLiteral("&Confirmar"));
@@ -107,6 +102,10 @@ void TFrmAlterarSenha::btconfirmarClick()
     case PasswordChange::NewRequired:
         messages().show(QStringLiteral("Senha Obrigatória"), kCaption, MsgIcon::Warning,
                         MsgButtons::Ok);
+        ednovasenha->setFocus();
+        return;
+    case PasswordChange::TooLong:
+        messages().show(passwordTooLongText(), kCaption, MsgIcon::Warning, MsgButtons::Ok);
         ednovasenha->setFocus();
         return;
     case PasswordChange::UnknownUser:

@@ -1,6 +1,8 @@
 #include "core/screens/UnitFrmBemVindo.h"
 
 #include "core/Login.h"
+#include "core/Password.h"
+#include "core/UsersDbAccounts.h"
 #include "core/screens/MessageService.h"
 
 #include <QCloseEvent>
@@ -49,11 +51,12 @@ TFrmBemVindo::TFrmBemVindo(arvo::Db& db, QWidget* parent)
     m_edusuario->setMaxLength(30);
     m_edsenha = new QLineEdit(this);
     m_edsenha->setObjectName(QStringLiteral("edsenha"));
-    m_edsenha->setMaxLength(6);
+    // Passwords keep their case; only the name is typed in upper case.
+    m_edsenha->setMaxLength(arvo::kMaxPasswordLength);
     m_edsenha->setEchoMode(QLineEdit::Password);
     m_edsenha->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    m_edusuario->setValidator(validator);
     for (QLineEdit* field : {m_edusuario, m_edsenha}) {
-        field->setValidator(validator);
         field->setToolTip(hint);
         field->installEventFilter(this);
     }
@@ -129,7 +132,7 @@ void TFrmBemVindo::edusuarioExit()
     if (name.isEmpty())
         return;
     m_inExit = true;
-    auto user = arvo::findUser(m_db, name);
+    auto user = arvo::userNameRegistered(m_db, name);
     if (!user) {
         showDatabaseError(user.error().text());
     } else if (!*user) {
@@ -142,7 +145,7 @@ void TFrmBemVindo::edusuarioExit()
 void TFrmBemVindo::edsenhaExit()
 {
     m_inExit = true;
-    auto check = arvo::checkLogin(m_db, m_edusuario->text(), m_edsenha->text());
+    auto check = signIn();
     if (!check) {
         showDatabaseError(check.error().text());
         m_inExit = false;
@@ -171,6 +174,22 @@ void TFrmBemVindo::edsenhaExit()
         return;
     }
     m_inExit = false;
+}
+
+arvo::Result<arvo::LoginCheck> TFrmBemVindo::signIn()
+{
+    // A seat that signs in with the login account hands over to the user's own account.
+    if (m_db.settings().user != arvo::loginAccountName())
+        return arvo::checkLogin(m_db, m_edusuario->text(), m_edsenha->text());
+    arvo::Db own;
+    auto check = arvo::signInWithOwnAccount(m_db, m_edusuario->text(), m_edsenha->text(),
+                                            m_db.connectionName() + QStringLiteral("_usuario"),
+                                            own);
+    if (check && *check == arvo::LoginCheck::Granted) {
+        m_db.close();
+        m_db = std::move(own);
+    }
+    return check;
 }
 
 void TFrmBemVindo::showDatabaseError(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Login.h"
 #include "platform/db/Db.h"
 
 #include <QDialog>
@@ -7,7 +8,8 @@
 class QLineEdit;
 
 /// The login dialog. It either ends the program (ESC, both fields left empty) or logs a user
-/// in; until then it refuses to close. Run it with exec(): Accepted means logged in, with
+/// in; until then it refuses to close. `db` is the program's connection: with per-user
+/// accounts it is replaced by the user's own once the login succeeds. Run it with exec(): Accepted means logged in, with
 /// userName() and companyCode() set; Rejected means the program must end.
 class TFrmBemVindo : public QDialog
 {
@@ -32,6 +34,9 @@ protected:
 private:
     void edusuarioExit();
     void edsenhaExit();
+    /// Checks the login; with per-user accounts (the seat signed in with the login account)
+    /// a granted login replaces the connection by the user's own.
+    arvo::Result<arvo::LoginCheck> signIn();
     void endProgram();
     void showDatabaseError(const QString& text);
 

@@ -65,11 +65,9 @@ TFrmCadUsuarios::TFrmCadUsuarios(Db& db, const QString& currentUser, QWidget* pa
     (new QHBoxLayout(nameGroup))->addWidget(ednome);
 
     auto* passwordGroup = new QGroupBox(QStringLiteral("Senha"));
-    edsenha = upperCaseField(QStringLiteral("edsenha"), 6);
-    edsenha->setEchoMode(QLineEdit::Password);
+    // Never filled from the row: left empty while changing a user keeps the stored password.
+    edsenha = passwordField(QStringLiteral("edsenha"));
     (new QHBoxLayout(passwordGroup))->addWidget(edsenha);
-    connect(edsenha, &QLineEdit::textEdited, this, [this]() { m_passwordTyped = true; });
-    onFieldExit(edsenha, [this]() { edsenhaExit(); });
 
     auto* branchGroup = new QGroupBox(QStringLiteral("Filial"));
     cbfilial = new QComboBox;
@@ -218,13 +216,12 @@ void TFrmCadUsuarios::showUser(int index)
         for (QLineEdit* e : m_levels)
             e->clear();
         chMatriz->setChecked(false);
-        m_passwordTyped = false;
         return;
     }
     m_current = index;
     const Row& r = m_rows[index];
     ednome->setText(r["nome"].toString());
-    edsenha->setText(r["senha"].toString());
+    edsenha->clear();
     for (auto it = m_levels.begin(); it != m_levels.end(); ++it)
         it.value()->setText(r[it.key()].toString());
     auto branch = branchName(m_db, r["filial"].toLongLong());
@@ -232,8 +229,6 @@ void TFrmCadUsuarios::showUser(int index)
         showError(branch.error());
     cbfilial->setCurrentText(branch ? *branch : QString());
     chMatriz->setChecked(r["matriz"].toString() == QStringLiteral("S"));
-    // The stored password is already scrambled: it must not be scrambled again.
-    m_passwordTyped = false;
     DBGrid1->selectRow(index);
 }
 
@@ -293,7 +288,6 @@ void TFrmCadUsuarios::btnovoClick()
     // A new user never inherits the name or the password of the user shown.
     ednome->clear();
     edsenha->clear();
-    m_passwordTyped = false;
     clearSeven();
     setState(State::New);
     ednome->setFocus();
@@ -306,19 +300,6 @@ void TFrmCadUsuarios::btalterarClick()
     m_mode = 0;
     setState(State::Change);
     m_levels.value(QStringLiteral("cadastro"))->setFocus();
-}
-
-void TFrmCadUsuarios::scrambleTypedPassword()
-{
-    if (m_passwordTyped && !edsenha->text().isEmpty())
-        edsenha->setText(scramblePassword(edsenha->text()));
-    m_passwordTyped = false;
-}
-
-void TFrmCadUsuarios::edsenhaExit()
-{
-    if (m_state != State::Browse)
-        scrambleTypedPassword();
 }
 
 void TFrmCadUsuarios::cbfilialExit()
@@ -365,11 +346,9 @@ void TFrmCadUsuarios::btgravarClick()
 {
     if (m_state == State::Browse)
         return;
-    // Gravar pressed without leaving the password field still stores it scrambled.
-    scrambleTypedPassword();
     UserInput input;
     input.nome = ednome->text();
-    input.senha = edsenha->text();
+    input.password = edsenha->text();
     for (auto it = m_levels.begin(); it != m_levels.end(); ++it)
         input.levels.insert(it.key(), it.value()->text());
     input.filial = cbfilial->currentText();
@@ -404,10 +383,15 @@ void TFrmCadUsuarios::btgravarClick()
         case UserRefusal::NameTaken:
             messages().show(text, QString(), MsgIcon::None, MsgButtons::Ok);
             break;
+        case UserRefusal::PasswordTooLong:
+            messages().show(text, kCaption, MsgIcon::Warning, MsgButtons::Ok);
+            focus = edsenha;
+            break;
         }
         focus->setFocus();
         return;
     }
+    edsenha->clear();
     reloadUsers();
     // The row just stored, found by its key: namesakes never take its place.
     showKey(*saved->key);

@@ -45,7 +45,6 @@ public Q_SLOTS:
     void btexcluirClick();
     void btcancelarClick();
     void DBGrid1CellClick();
-    void edsenhaExit();
     void cbfilialExit();
 
 private:
@@ -56,7 +55,6 @@ private:
     void clearSeven();
     void levelExit(const QString& column);
     void levelEnter(const QString& column);
-    void scrambleTypedPassword();
 
     arvo::Db& m_db;
     QString m_user;
@@ -64,7 +62,6 @@ private:
     int m_mode = 0;
     arvo::Rows m_rows;
     int m_current = -1;
-    bool m_passwordTyped = false;
 
     QLineEdit* ednome;
     QLineEdit* edsenha;

@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include <cmath>
+#include <variant>
 
 namespace arvo {
 
@@ -22,7 +23,8 @@ Error sqlError(const QSqlError& error, const QString& sql)
     QString detail = shortened(sql, 200);
     if (!error.nativeErrorCode().isEmpty())
         detail = QStringLiteral("[%1] %2").arg(error.nativeErrorCode(), detail);
-    return Error{QStringLiteral("Erro no banco de dados: ") + shortened(server, 300), detail};
+    return Error{QStringLiteral("Erro no banco de dados: ") + shortened(server, 300), detail,
+                 error.nativeErrorCode()};
 }
 
 bool mentions(const QString& sql, const QString& name)
@@ -46,41 +48,93 @@ void bindAll(QSqlQuery& query, const QString& sql, const Params& params)
     }
 }
 
-Result<Db> openOne(const ConnectionSettings& s, const QString& host, const QString& name)
+// Client errors that mean the server could not be reached at all (no route, refused, unknown
+// name, dropped during the handshake). Anything else, an access denied above all, came from a
+// server that answered.
+bool unreachable(const QString& nativeCode)
+{
+    static const QStringList codes{QStringLiteral("2002"), QStringLiteral("2003"),
+                                   QStringLiteral("2005"), QStringLiteral("2006"),
+                                   QStringLiteral("2013")};
+    return codes.contains(nativeCode);
+}
+
+struct OpenFailure
+{
+    Error error;
+    bool unreachable = false;
+};
+
+QString tlsOptions(TlsMode mode, const QString& caFile)
+{
+    if (mode == TlsMode::Off)
+        return {};
+    // With a CA the server's certificate chain must lead to it; without one the link is
+    // encrypted with whatever certificate the server shows.
+    QString options = QStringLiteral(";SSL_CIPHER=ALL");
+    if (!caFile.isEmpty())
+        options += QStringLiteral(";SSL_CA=") + caFile;
+    return options;
+}
+
+std::variant<Db, OpenFailure> openOne(const ConnectionSettings& s, const QString& host,
+                                      TlsMode tls, const QString& name)
 {
     if (QSqlDatabase::contains(name))
         QSqlDatabase::removeDatabase(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
     if (!db.isValid())
-        return Error{QStringLiteral("O driver MySQL do Qt não está instalado (QMYSQL)."), {}};
+        return OpenFailure{
+            Error{QStringLiteral("O driver MySQL do Qt não está instalado (QMYSQL)."), {}}, false};
     QString options =
         QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(qMax(1, s.connectTimeoutSeconds));
+    const QString where = s.unixSocket.isEmpty()
+                              ? QStringLiteral("host %1:%2").arg(host, QString::number(s.port))
+                              : QStringLiteral("socket ") + s.unixSocket;
     if (!s.unixSocket.isEmpty()) {
         db.setHostName(QStringLiteral("localhost"));
         options += QStringLiteral(";UNIX_SOCKET=") + s.unixSocket;
+        tls = TlsMode::Off;
     } else {
         db.setHostName(host);
         db.setPort(s.port);
+        options += tlsOptions(tls, s.tlsCaFile);
     }
     db.setConnectOptions(options);
     db.setDatabaseName(s.database);
     db.setUserName(s.user);
     db.setPassword(s.password);
-    if (!db.open()) {
-        Error e = sqlError(db.lastError(), {});
-        e.detail = s.unixSocket.isEmpty() ? QStringLiteral("host %1:%2").arg(host, QString::number(s.port))
-                                          : QStringLiteral("socket ") + s.unixSocket;
+    auto drop = [&db, &name]() {
+        db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        return e;
+    };
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        Error e = sqlError(error, {});
+        e.detail = where;
+        drop();
+        return OpenFailure{e, unreachable(error.nativeErrorCode())};
     }
     Db handle(db);
+    if (tls == TlsMode::Required) {
+        // The client library falls back to a plain link when the server offers no TLS.
+        auto cipher = handle.selectOne(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'"));
+        if (!cipher || !*cipher || (**cipher).value(1).toString().isEmpty()) {
+            drop();
+            return OpenFailure{Error{QStringLiteral("O servidor %1 não aceita conexão "
+                                                    "criptografada (TLS), exigida para ele.")
+                                         .arg(host),
+                                     where},
+                               false};
+        }
+    }
     if (auto st = handle.execRaw(QStringLiteral("SET SESSION sql_mode = '%1'")
                                      .arg(QString::fromLatin1(kSqlMode)));
         !st)
-        return st.error();
+        return OpenFailure{st.error(), false};
     if (auto st = handle.execRaw(QStringLiteral("SET NAMES utf8mb4")); !st)
-        return st.error();
+        return OpenFailure{st.error(), false};
     return handle;
 }
 
@@ -127,15 +181,73 @@ Error queryError(const QSqlQuery& query, const QString& sql)
 
 Result<Db> Db::connect(const ConnectionSettings& settings, const QString& connectionName)
 {
-    auto first = openOne(settings, settings.host, connectionName);
-    if (first || !settings.unixSocket.isEmpty() || settings.fallbackHost.isEmpty())
-        return first;
-    auto second = openOne(settings, settings.fallbackHost, connectionName);
-    if (second)
-        return second;
+    auto first = openOne(settings, settings.host, settings.tls, connectionName);
+    if (auto* db = std::get_if<Db>(&first)) {
+        db->m_settings = std::make_shared<const ConnectionSettings>(settings);
+        return std::move(*db);
+    }
+    const OpenFailure& failed = std::get<OpenFailure>(first);
+    // The fallback host only stands in for a server that cannot be reached: after an access
+    // denied (or any other answer) the same credentials never go to a second host.
+    if (!failed.unreachable || !settings.unixSocket.isEmpty() || settings.fallbackHost.isEmpty())
+        return failed.error;
+    auto second =
+        openOne(settings, settings.fallbackHost, settings.fallbackTls, connectionName);
+    if (auto* db = std::get_if<Db>(&second)) {
+        db->m_settings = std::make_shared<const ConnectionSettings>(settings);
+        return std::move(*db);
+    }
+    const Error& again = std::get<OpenFailure>(second).error;
     return Error{QStringLiteral("Não foi possível conectar ao banco de dados."),
-                 first.error().message + " (" + first.error().detail + ")\n" +
-                     second.error().message + " (" + second.error().detail + ")"};
+                 failed.error.message + " (" + failed.error.detail + ")\n" + again.message +
+                     " (" + again.detail + ")",
+                 again.code};
+}
+
+bool parseTlsMode(const QString& text, TlsMode& mode)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("off"))
+        mode = TlsMode::Off;
+    else if (t == QLatin1String("preferred"))
+        mode = TlsMode::Preferred;
+    else if (t == QLatin1String("required"))
+        mode = TlsMode::Required;
+    else
+        return false;
+    return true;
+}
+
+QString tlsModeName(TlsMode mode)
+{
+    switch (mode) {
+    case TlsMode::Off: return QStringLiteral("off");
+    case TlsMode::Preferred: return QStringLiteral("preferred");
+    case TlsMode::Required: return QStringLiteral("required");
+    }
+    return {};
+}
+
+bool isLocalHost(const QString& host)
+{
+    const QString h = host.trimmed().toLower();
+    if (h.isEmpty() || h == QLatin1String("localhost") || h == QLatin1String("::1") ||
+        h == QLatin1String("[::1]"))
+        return true;
+    // 127.0.0.0/8, written as a dotted address.
+    const QStringList parts = h.split(QLatin1Char('.'));
+    bool numeric = parts.size() == 4;
+    for (const QString& p : parts) {
+        bool ok = false;
+        const int n = p.toInt(&ok);
+        numeric = numeric && ok && n >= 0 && n <= 255;
+    }
+    return numeric && parts.first() == QLatin1String("127");
+}
+
+ConnectionSettings Db::settings() const
+{
+    return m_settings ? *m_settings : ConnectionSettings{};
 }
 
 void Db::close()

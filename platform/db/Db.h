@@ -98,21 +98,29 @@ public:
     Db(const Db&) = default;
     Db& operator=(const Db&) = default;
     // A moved-from handle is empty, so closing it never closes the connection it gave away.
-    Db(Db&& other) noexcept : m_db(std::exchange(other.m_db, QSqlDatabase())) {}
+    Db(Db&& other) noexcept
+        : m_db(std::exchange(other.m_db, QSqlDatabase())), m_settings(std::move(other.m_settings))
+    {
+    }
     Db& operator=(Db&& other) noexcept
     {
         m_db = std::exchange(other.m_db, QSqlDatabase());
+        m_settings = std::move(other.m_settings);
         return *this;
     }
 
-    /// Opens a connection: the first host, then the fallback host on any error. The session
-    /// gets kSqlMode and utf8mb4. `connectionName` must be unique in the process.
+    /// Opens a connection: the first host, then the fallback host when the first cannot be
+    /// reached (never after an access denied or another answer from the server), each with
+    /// its TLS mode. The session gets kSqlMode and utf8mb4. `connectionName` must be unique in
+    /// the process.
     static Result<Db> connect(const ConnectionSettings& settings, const QString& connectionName);
 
     /// Closes the connection and removes it from the process.
     void close();
 
     bool isOpen() const { return m_db.isOpen(); }
+    /// The settings this connection was opened with (empty for a handle made otherwise).
+    ConnectionSettings settings() const;
     QSqlDatabase& handle() { return m_db; }
     QString connectionName() const { return m_db.connectionName(); }
     QString databaseName() const;
@@ -148,6 +156,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    std::shared_ptr<const ConnectionSettings> m_settings;
 };
 
 /// A transaction that rolls back unless commit() is called.

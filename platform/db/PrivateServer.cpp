@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <csignal>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace arvo {
@@ -116,8 +117,11 @@ Status initialise(const QString& dataDir)
     const QString staging = QDir::cleanPath(dataDir) + QStringLiteral(".init");
     QDir(staging).removeRecursively();
     QDir().mkpath(staging);
+    // The administrator signs in by the socket's peer credentials: only the folder's owner (and
+    // the machine's root) can, and no password exists to be stolen or guessed.
     QStringList args = {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + staging,
-                        QStringLiteral("--auth-root-authentication-method=normal"),
+                        QStringLiteral("--auth-root-authentication-method=socket"),
+                        QStringLiteral("--auth-root-socket-user=") + PrivateServer::adminUser(),
                         QStringLiteral("--skip-test-db"), QStringLiteral("--skip-name-resolve"),
                         QStringLiteral("--innodb-log-file-size=8M")};
     if (::geteuid() == 0)
@@ -140,6 +144,16 @@ Status initialise(const QString& dataDir)
     return {};
 }
 
+/// The data folder holds every row of the database: its owner alone may enter it.
+Status restrictFolder(const QString& dataDir)
+{
+    if (!QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner))
+        return Error{QStringLiteral("Não foi possível proteger a pasta %1.").arg(dataDir), {}};
+    return {};
+}
+
+
 QStringList serverArguments(const QString& dataDir, const PrivateServer::Options& options)
 {
     QStringList args = {QStringLiteral("--no-defaults"),
@@ -151,11 +165,15 @@ QStringList serverArguments(const QString& dataDir, const PrivateServer::Options
                         QStringLiteral("--collation-server=utf8mb4_unicode_ci"),
                         QStringLiteral("--sql-mode=") + QString::fromLatin1(kSqlMode),
                         QStringLiteral("--skip-log-bin")};
+    // Never on the network: the socket only, or the loopback address when a port is asked.
     if (options.port > 0)
         args << QStringLiteral("--port=%1").arg(options.port)
              << QStringLiteral("--bind-address=127.0.0.1");
     else
         args << QStringLiteral("--skip-networking");
+    if (!options.tlsCertFile.isEmpty())
+        args << QStringLiteral("--ssl-cert=") + options.tlsCertFile
+             << QStringLiteral("--ssl-key=") + options.tlsKeyFile;
     if (!options.durable)
         args << QStringLiteral("--innodb-flush-log-at-trx-commit=0")
              << QStringLiteral("--innodb-doublewrite=0") << QStringLiteral("--sync-frm=0");
@@ -168,7 +186,7 @@ Status waitReady(const QString& dataDir, int timeoutMs, const std::function<bool
 {
     ConnectionSettings s;
     s.unixSocket = PrivateServer::socketPathFor(dataDir);
-    s.user = QStringLiteral("root");
+    s.user = PrivateServer::adminUser();
     s.database.clear();
     s.connectTimeoutSeconds = 2;
     const QString name = QStringLiteral("arvo_probe_") + QUuid::createUuid().toString();
@@ -180,6 +198,11 @@ Status waitReady(const QString& dataDir, int timeoutMs, const std::function<bool
                 db->close();
                 return {};
             }
+            // A folder made by an earlier version has no account for this user yet: the
+            // server answered, so it is up (secureAdministrator() adds the account).
+            if (db.error().detail.contains(QLatin1String("[1045]")) ||
+                db.error().message.contains(QLatin1String("Access denied")))
+                return {};
         }
         if (!alive())
             return Error{QStringLiteral("O servidor de banco de dados não iniciou."),
@@ -191,6 +214,57 @@ Status waitReady(const QString& dataDir, int timeoutMs, const std::function<bool
     }
 }
 
+/// Folders made by earlier versions let root in without a password, also over TCP. Moves
+/// them to the socket's peer credentials, as new folders are made.
+Status secureAdministrator(const QString& dataDir)
+{
+    const QString name = QStringLiteral("arvo_secure_") + QUuid::createUuid().toString();
+    ConnectionSettings s;
+    s.unixSocket = PrivateServer::socketPathFor(dataDir);
+    s.database.clear();
+    s.connectTimeoutSeconds = 2;
+    s.user = PrivateServer::adminUser();
+    s.password.clear();
+    auto db = Db::connect(s, name);
+    if (!db) {
+        s.user = QStringLiteral("root");
+        db = Db::connect(s, name);
+    }
+    if (!db)
+        return db.error();
+    auto open = db->select(QStringLiteral(
+        "SELECT user, host FROM mysql.user WHERE user = 'root' AND is_role = 'N' "
+        "AND plugin IN ('', 'mysql_native_password') AND authentication_string = ''"));
+    if (!open) {
+        db->close();
+        return open.error();
+    }
+    const QString admin = PrivateServer::adminUser();
+    Status st;
+    if (!open->isEmpty()) {
+        const QString account = db->quote(admin) + QStringLiteral("@'localhost'");
+        QStringList statements{
+            QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED VIA unix_socket").arg(account),
+            QStringLiteral("ALTER USER %1 IDENTIFIED VIA unix_socket").arg(account),
+            QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1 WITH GRANT OPTION").arg(account),
+            QStringLiteral("GRANT PROXY ON ''@'%' TO %1 WITH GRANT OPTION").arg(account)};
+        for (const Row& r : *open) {
+            const QString user = r.value(0).toString();
+            const QString host = r.value(1).toString();
+            if (user == admin && host == QLatin1String("localhost"))
+                continue;
+            statements << QStringLiteral("DROP USER %1@%2").arg(db->quote(user), db->quote(host));
+        }
+        for (const QString& sql : statements) {
+            st = db->execRaw(sql);
+            if (!st)
+                break;
+        }
+    }
+    db->close();
+    return st;
+}
+
 Status prepareStart(const QString& dataDir)
 {
     const QString server = findTool({QStringLiteral("mariadbd"), QStringLiteral("mysqld")});
@@ -198,6 +272,8 @@ Status prepareStart(const QString& dataDir)
         return Error{QStringLiteral("O servidor MariaDB não está instalado (mariadbd)."),
                      QStringLiteral("Execute scripts/setup.")};
     if (auto st = initialise(dataDir); !st)
+        return st;
+    if (auto st = restrictFolder(dataDir); !st)
         return st;
     // A server left running on this folder by a crashed owner is stale: stop it first.
     const qint64 stale = readPid(dataDir);
@@ -236,11 +312,17 @@ QString PrivateServer::socketPathFor(const QString& dataDir)
     return QDir::temp().filePath(QStringLiteral("arvo-%1.sock").arg(QString::fromLatin1(hash)));
 }
 
+QString PrivateServer::adminUser()
+{
+    const passwd* pw = ::getpwuid(::geteuid());
+    return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("root");
+}
+
 ConnectionSettings PrivateServer::settings(const QString& database) const
 {
     ConnectionSettings s;
     s.unixSocket = socketPath();
-    s.user = QStringLiteral("root");
+    s.user = adminUser();
     s.password.clear();
     s.database = database;
     return s;
@@ -293,6 +375,8 @@ Status PrivateServer::start(int timeoutMs)
     auto st = waitReady(m_dataDir, timeoutMs, [process] {
         return process->state() == QProcess::Running && !process->waitForFinished(0);
     });
+    if (st)
+        st = secureAdministrator(m_dataDir);
     if (!st)
         (void)stop();
     return st;
@@ -333,9 +417,12 @@ Status PrivateServer::startDetached(const QString& dataDir, Options options, int
     if (!QProcess::startDetached(findTool({QStringLiteral("mariadbd"), QStringLiteral("mysqld")}),
                                  serverArguments(dir, options), QString(), &pid))
         return Error{QStringLiteral("O servidor de banco de dados não iniciou."), {}};
-    return waitReady(dir, timeoutMs, [pid] {
-        return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
-    });
+    if (auto st = waitReady(dir, timeoutMs, [pid] {
+            return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+        });
+        !st)
+        return st;
+    return secureAdministrator(dir);
 }
 
 bool PrivateServer::runsOn(const QString& dataDir)

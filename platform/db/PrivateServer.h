@@ -27,6 +27,9 @@ public:
         bool durable = true;
         /// Also listen on 127.0.0.1 at this port; 0 keeps the server on its socket only.
         int port = 0;
+        /// Certificate and key (PEM) for encrypted connections on that port; empty: none.
+        QString tlsCertFile = {};
+        QString tlsKeyFile = {};
     };
 
     explicit PrivateServer(QString dataDir);
@@ -44,7 +47,10 @@ public:
 
     QString dataDir() const { return m_dataDir; }
     QString socketPath() const { return socketPathFor(m_dataDir); }
-    /// Settings that reach this server as its administrator (root over the socket).
+    /// The server's administrator: the account named after the user running this program,
+    /// signed in by the socket's peer credentials (no password).
+    static QString adminUser();
+    /// Settings that reach this server as its administrator (over the socket).
     ConnectionSettings settings(const QString& database = {}) const;
 
     /// The socket a server on `dataDir` listens on: inside the folder when the path is short

@@ -14,6 +14,7 @@ struct Error
 {
     QString message;
     QString detail;
+    QString code = {}; ///< the server's or client library's error number, when there is one
 
     QString text() const { return detail.isEmpty() ? message : message + "\n" + detail; }
 };

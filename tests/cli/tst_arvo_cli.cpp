@@ -87,6 +87,10 @@ private Q_SLOTS:
     void badCommandLineWritesNothing_data();
     void badCommandLineWritesNothing();
     void embeddedDatabaseIsCreatedOnlyByInitDb();
+    void passwordOptionRefused_data();
+    void passwordOptionRefused();
+    void upgradeDbAddsWhatIsMissing();
+    void grantUsersGivesEachUserAnAccount();
 
 private:
     Db m_admin;
@@ -154,13 +158,15 @@ void TestArvoCli::initDbCreatesSchemaAndFirstUser()
              1);
 
     const QString expectedUser = admin.isEmpty() ? QStringLiteral("ADMIN") : admin;
-    const QString expectedSenha = admin.isEmpty() ? scramblePassword(QStringLiteral("ADMIN"))
-                                                  : QStringLiteral("999");
-    auto user = m_admin.selectOne(QStringLiteral("SELECT nome, senha, movimentacao FROM %1.usuarios")
-                                      .arg(Db::quoteName(name)));
+    // The password as given, case kept, stored only as its hash.
+    const QString expectedPassword = admin.isEmpty() ? QStringLiteral("ADMIN") : password;
+    auto user = m_admin.selectOne(
+        QStringLiteral("SELECT nome, senha, senha_hash, movimentacao FROM %1.usuarios")
+            .arg(Db::quoteName(name)));
     QVERIFY(user && user->has_value());
     QCOMPARE((**user)["nome"].toString(), expectedUser);
-    QCOMPARE((**user)["senha"].toString(), expectedSenha);
+    QCOMPARE((**user)["senha"].toString(), QString());
+    QVERIFY(verifyPassword(expectedPassword, (**user)["senha_hash"].toString()));
     QCOMPARE((**user)["movimentacao"].toString(), QStringLiteral("5"));
 }
 
@@ -286,6 +292,72 @@ void TestArvoCli::embeddedDatabaseIsCreatedOnlyByInitDb()
     QVERIFY2(ok.exitCode == 0, qPrintable(ok.err));
     for (const QString& line : ok.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         QVERIFY2(line.startsWith(QStringLiteral("arvo: ")), qPrintable(ok.err));
+void TestArvoCli::passwordOptionRefused_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("before the command") << QStringList{"--password", "x", "init-db"};
+    QTest::newRow("after the command") << QStringList{"init-db", "--password=x"};
+}
+
+void TestArvoCli::passwordOptionRefused()
+{
+    QFETCH(QStringList, args);
+    const Run r = runArvo(args);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.startsWith(QStringLiteral("arvo: --password não é aceito")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("ARVO_DB_PASSWORD")), qPrintable(r.err));
+    QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+}
+
+void TestArvoCli::upgradeDbAddsWhatIsMissing()
+{
+    const QString name = uniqueName("upgrade");
+    m_created << name;
+    QCOMPARE(runArvo({"init-db", "--database", name, "--socket", test::serverSocket()}).exitCode, 0);
+    // As a database of an earlier version.
+    QVERIFY(m_admin.execRaw(QStringLiteral("ALTER TABLE %1.usuarios DROP COLUMN senha_hash")
+                                .arg(Db::quoteName(name))));
+    for (int run = 0; run < 2; ++run) {
+        const Run r = runArvo({"upgrade-db", "--database", name, "--socket", test::serverSocket()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    }
+    QCOMPARE(m_admin
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE "
+                                        "table_schema = :s AND table_name = 'usuarios' AND "
+                                        "column_name = 'senha_hash'"),
+                         {{QStringLiteral("s"), name}})
+                 ->toInt(),
+             1);
+}
+
+void TestArvoCli::grantUsersGivesEachUserAnAccount()
+{
+    const QString name = uniqueName("grant");
+    const QString user = QStringLiteral("CLI_%1").arg(QCoreApplication::applicationPid());
+    m_created << name;
+    QCOMPARE(runArvo({"init-db", "--database", name, "--admin", user, "--admin-password", "Abc",
+                      "--socket", test::serverSocket()})
+                 .exitCode,
+             0);
+    const Run r = runArvo({"grant-users", "--database", name, "--socket", test::serverSocket()});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QString prefix = QStringLiteral("usuário %1: ").arg(user);
+    QVERIFY2(r.out.contains(prefix), qPrintable(r.out));
+    const QString first = r.out.mid(r.out.indexOf(prefix) + prefix.size()).section(u'\n', 0, 0);
+    QCOMPARE(first.size(), 20);
+    ConnectionSettings s = test::serverSettings(name);
+    s.user = user;
+    s.password = first;
+    auto own = Db::connect(s, QStringLiteral("cli_own"));
+    QVERIFY2(own, qPrintable(own.ok() ? QString() : own.error().text()));
+    QCOMPARE(own->scalar(QStringLiteral("SELECT COUNT(*) FROM usuarios"))->toInt(), 1);
+    own->close();
+    (void)m_admin.execRaw(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(m_admin.quote(user)));
+    auto roles = m_admin.select(QStringLiteral("SELECT user FROM mysql.user WHERE is_role = 'Y' "
+                                               "AND user LIKE :p"),
+                                {{QStringLiteral("p"), QStringLiteral("arvo\\_") + name + "\\_%"}});
+    for (const Row& role : roles.value())
+        (void)m_admin.execRaw(QStringLiteral("DROP ROLE ") + Db::quoteName(role.value(0).toString()));
 }
 
 QTEST_GUILESS_MAIN(TestArvoCli)

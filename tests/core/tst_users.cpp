@@ -1,3 +1,4 @@
+#include "core/Login.h"
 #include "core/Password.h"
 #include "core/Users.h"
 
@@ -26,8 +27,15 @@ UserInput user(const QString& name, const QString& password)
 {
     UserInput u;
     u.nome = name;
-    u.senha = scramblePassword(password);
+    u.password = password;
     return u;
+}
+
+bool passwordOpens(Db& db, qint64 key, const QString& password)
+{
+    auto row = db.selectOne(QStringLiteral("select * from usuarios where codigo = :c"),
+                            {{"c", key}});
+    return row && *row && matchUserPassword(**row, password) == PasswordMatch::Hash;
 }
 
 QVariant column(Db& db, qint64 key, const QString& name)
@@ -100,7 +108,10 @@ void TestUsers::newUserStoresZeroForEmptyLevels()
     const qint64 key = *saved->key;
 
     QCOMPARE(column(t.db(), key, "nome").toString(), QStringLiteral("JOSÉ D'ÁVILA"));
-    QCOMPARE(column(t.db(), key, "senha").toString(), QStringLiteral("999"));
+    // Only the hash is stored, and the password keeps its case.
+    QCOMPARE(column(t.db(), key, "senha").toString(), QString());
+    QVERIFY(passwordOpens(t.db(), key, QStringLiteral("ABC")));
+    QVERIFY(!passwordOpens(t.db(), key, QStringLiteral("abc")));
     QCOMPARE(column(t.db(), key, "pme").toString(), QStringLiteral("5"));
     QCOMPARE(column(t.db(), key, "financeiro").toString(), QStringLiteral("2"));
     // An empty level denies: the new user does not slip through "zero denies" checks.
@@ -138,6 +149,8 @@ void TestUsers::refusals_data()
                                     << "Filial não Cadastrada" << "filial";
     QTest::newRow("name in use") << "ANA" << "X" << "" << "" << ""
                                  << "Registro já cadastrado!" << "nome";
+    QTest::newRow("password of 65") << "BIA" << QString(65, u'x') << "" << "" << ""
+                                    << "A senha tem no máximo 64 caracteres" << "senha";
 }
 
 void TestUsers::refusals()
@@ -174,7 +187,6 @@ void TestUsers::updateByKeyLeavesNamesakes()
     const qint64 second = t.db().scalar("select max(codigo) from usuarios")->toLongLong();
     UserInput u;
     u.nome = QStringLiteral("ANA");
-    u.senha = column(t.db(), second, "senha").toString();
     u.levels = {{"cadastro", "1"}};
     auto saved = saveUser(t.db(), second, u, QStringLiteral("BETO"));
     QVERIFY(saved.ok());
@@ -183,7 +195,8 @@ void TestUsers::updateByKeyLeavesNamesakes()
     QCOMPARE(column(t.db(), second, "producao").toString(), QStringLiteral("0"));
     // An empty branch field leaves the branch as it was.
     QCOMPARE(column(t.db(), second, "filial").toInt(), 7);
-    QCOMPARE(column(t.db(), second, "senha").toString(), scramblePassword("Y"));
+    // No password typed: the stored one stays.
+    QVERIFY(passwordOpens(t.db(), second, QStringLiteral("Y")));
     QCOMPARE(column(t.db(), second - 1, "cadastro").toString(), QStringLiteral("5"));
     QCOMPARE(auditRows(t.db()), QStringList{"USUARIOS A ANA BETO"});
     // Renaming onto another user's name is refused.
@@ -213,16 +226,21 @@ void TestUsers::changePassword_data()
     QTest::addColumn<QString>("newPassword");
     QTest::addColumn<QString>("confirmation");
     QTest::addColumn<arvo::PasswordChange>("outcome");
-    QTest::addColumn<QString>("stored");
-    QTest::newRow("ABC to XYZ") << "ABC" << "XYZ" << "XYZ" << PasswordChange::Changed << "PPP";
+    QTest::addColumn<QString>("opens"); // the password that opens ANA's row afterwards
+    QTest::newRow("ABC to Xyz, case kept")
+        << "ABC" << "Xyz" << "Xyz" << PasswordChange::Changed << "Xyz";
+    QTest::newRow("65 characters") << "ABC" << QString(65, u'x') << QString(65, u'x')
+                                   << PasswordChange::TooLong << "ABC";
     QTest::newRow("wrong current") << "ABD" << "XYZ" << "XYZ" << PasswordChange::WrongCurrent
-                                   << "999";
+                                   << "ABC";
+    QTest::newRow("padded current") << "ABC " << "XYZ" << "XYZ" << PasswordChange::WrongCurrent
+                                    << "ABC";
     // Leaving the current password empty is no way around it.
     QTest::newRow("empty current") << "" << "XYZ" << "XYZ" << PasswordChange::WrongCurrent
-                                   << "999";
-    QTest::newRow("different") << "ABC" << "XYZ" << "XYW" << PasswordChange::Different << "999";
+                                   << "ABC";
+    QTest::newRow("different") << "ABC" << "XYZ" << "XYW" << PasswordChange::Different << "ABC";
     // An empty password could never log in again.
-    QTest::newRow("empty new") << "ABC" << "" << "" << PasswordChange::NewRequired << "999";
+    QTest::newRow("empty new") << "ABC" << "" << "" << PasswordChange::NewRequired << "ABC";
 }
 
 void TestUsers::changePassword()
@@ -231,18 +249,15 @@ void TestUsers::changePassword()
     QFETCH(QString, newPassword);
     QFETCH(QString, confirmation);
     QFETCH(arvo::PasswordChange, outcome);
-    QFETCH(QString, stored);
+    QFETCH(QString, opens);
     ARVO_TEST_DB(t);
     QVERIFY(createFullAccessUser(t.db(), "ANA", "ABC").ok());
     QVERIFY(createFullAccessUser(t.db(), "BETO", "ABC").ok());
-    QCOMPARE(currentPasswordMatches(t.db(), "ANA", "ABC").value(), true);
-    QCOMPARE(currentPasswordMatches(t.db(), "ANA", "ABC ").value(), false);
     auto result = arvo::changePassword(t.db(), "ANA", current, newPassword, confirmation);
     QVERIFY(result.ok());
     QCOMPARE(*result, outcome);
-    QCOMPARE(t.db().scalar("select senha from usuarios where nome = 'ANA'")->toString(), stored);
-    QCOMPARE(t.db().scalar("select senha from usuarios where nome = 'BETO'")->toString(),
-             QStringLiteral("999"));
+    QCOMPARE(currentPasswordMatches(t.db(), "ANA", opens).value(), true);
+    QCOMPARE(currentPasswordMatches(t.db(), "BETO", "ABC").value(), true);
     QCOMPARE(auditRows(t.db()), QStringList());
     QCOMPARE(arvo::changePassword(t.db(), "NINGUEM", "ABC", "X", "X").value(),
              PasswordChange::UnknownUser);

@@ -1,5 +1,6 @@
 #include "tests/support/TestDatabase.h"
 
+#include "platform/db/PrivateServer.h"
 #include "platform/db/SchemaLoader.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ ConnectionSettings serverSettings(const QString& database)
 {
     ConnectionSettings s;
     s.unixSocket = serverSocket();
-    s.user = QStringLiteral("root");
+    s.user = PrivateServer::adminUser();
     s.database = database;
     return s;
 }

@@ -1,3 +1,4 @@
+#include "core/Login.h"
 #include "core/Password.h"
 #include "core/Users.h"
 #include "core/screens/UnitFrmAlterarSenha.h"
@@ -80,7 +81,8 @@ void TestFrmUsuarios::registryMainPath()
 
     // Browse: the first user shown, the groups disabled.
     QCOMPARE(nome->text(), QStringLiteral("ANA"));
-    QCOMPARE(senha->text(), QStringLiteral("999"));
+    // The stored password is never shown.
+    QCOMPARE(senha->text(), QString());
     QVERIFY(!nome->isEnabled());
     QVERIFY(!gravar->isEnabled());
     QCOMPARE(cbfilial->count(), 2);
@@ -99,13 +101,11 @@ void TestFrmUsuarios::registryMainPath()
     typeText(nome, QStringLiteral("josé d'ávila"));
     QCOMPARE(nome->text(), QStringLiteral("JOSÉ D'ÁVILA"));
     senha->setFocus();
-    QTest::keyClicks(senha, "abc");
-    QCOMPARE(senha->text(), QStringLiteral("ABC"));
+    QTest::keyClicks(senha, "aBc 1");
     leave(senha, cbfilial);
-    // Scrambled on leaving, and only once.
-    QCOMPARE(senha->text(), QStringLiteral("999"));
-    leave(senha, cbfilial);
-    QCOMPARE(senha->text(), QStringLiteral("999"));
+    // Passwords keep their case, up to 64 characters.
+    QCOMPARE(senha->text(), QStringLiteral("aBc 1"));
+    QCOMPARE(senha->maxLength(), 64);
     cbfilial->setCurrentText(QStringLiteral("FILIAL CENTRO"));
     screen.levelField("cadastro")->setText(QStringLiteral("3"));
     gravar->click();
@@ -117,13 +117,15 @@ void TestFrmUsuarios::registryMainPath()
     const qint64 key = *screen.currentKey();
     auto row = t.db().selectOne("select * from usuarios where codigo = :c", {{"c", key}});
     QCOMPARE((*row)->value("nome").toString(), QStringLiteral("JOSÉ D'ÁVILA"));
-    QCOMPARE((*row)->value("senha").toString(), QStringLiteral("999"));
+    QCOMPARE((*row)->value("senha").toString(), QString());
+    QCOMPARE(matchUserPassword(**row, QStringLiteral("aBc 1")), PasswordMatch::Hash);
+    QCOMPARE(senha->text(), QString());
     QCOMPARE((*row)->value("cadastro").toString(), QStringLiteral("3"));
     QCOMPARE((*row)->value("movimentacao").toString(), QStringLiteral("0"));
     QCOMPARE((*row)->value("filial").toInt(), 2);
     QCOMPARE(screen.findChild<QTableView*>("DBGrid1")->model()->rowCount(), 2);
 
-    // Alterar: the stored password is not scrambled again.
+    // Alterar without typing a password keeps the stored one.
     button(screen, "btalterar")->click();
     QCOMPARE(screen.mode(), 0);
     QCOMPARE(QApplication::focusWidget(), screen.levelField("cadastro"));
@@ -131,7 +133,7 @@ void TestFrmUsuarios::registryMainPath()
     gravar->click();
     row = t.db().selectOne("select * from usuarios where codigo = :c", {{"c", key}});
     QCOMPARE((*row)->value("financeiro").toString(), QStringLiteral("2"));
-    QCOMPARE((*row)->value("senha").toString(), QStringLiteral("999"));
+    QCOMPARE(matchUserPassword(**row, QStringLiteral("aBc 1")), PasswordMatch::Hash);
 
     recorder.answerNext(MsgAnswer::No);
     button(screen, "btexcluir")->click();
@@ -260,9 +262,9 @@ void TestFrmUsuarios::passwordChanged()
     auto* nova = edit(dialog, "ednovasenha");
     auto* confirmar = edit(dialog, "edconfirmarsenha");
     QCOMPARE(atual->echoMode(), QLineEdit::Password);
-    QCOMPARE(atual->maxLength(), 6);
+    QCOMPARE(atual->maxLength(), 64);
     atual->setFocus();
-    QTest::keyClicks(atual, "abc");
+    QTest::keyClicks(atual, "ABC");
     QTest::keyClick(atual, Qt::Key_Return);
     QTest::qWait(1);
     QCOMPARE(QApplication::focusWidget(), nova);
@@ -272,8 +274,8 @@ void TestFrmUsuarios::passwordChanged()
     button(dialog, "btconfirmar")->click();
     QCOMPARE(recorder.texts(), QStringList{"Senha alterada com Sucesso"});
     QCOMPARE(recorder.lastCaption(), QStringLiteral("Atenção"));
-    QCOMPARE(t.db().scalar("select senha from usuarios where nome = 'ANA'")->toString(),
-             QStringLiteral("PPP"));
+    QCOMPARE(currentPasswordMatches(t.db(), "ANA", "xyz").value(), true);
+    QCOMPARE(currentPasswordMatches(t.db(), "ANA", "XYZ").value(), false);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(auditRows(t.db()), QStringList());
 }
@@ -301,8 +303,7 @@ void TestFrmUsuarios::wrongCurrentPassword()
     edit(dialog, "edconfirmarsenha")->setText(QStringLiteral("XYZ"));
     button(dialog, "btconfirmar")->click();
     QCOMPARE(recorder.lastText(), QStringLiteral("Senha Inválida"));
-    QCOMPARE(t.db().scalar("select senha from usuarios where nome = 'ANA'")->toString(),
-             QStringLiteral("999"));
+    QCOMPARE(currentPasswordMatches(t.db(), "ANA", "ABC").value(), true);
     QVERIFY(dialog.isVisible());
 }
 
@@ -324,8 +325,7 @@ void TestFrmUsuarios::differentPasswords()
     for (const char* name : {"edsenhaatual", "ednovasenha", "edconfirmarsenha"})
         QCOMPARE(edit(dialog, name)->text(), QString());
     QCOMPARE(QApplication::focusWidget(), atual);
-    QCOMPARE(t.db().scalar("select senha from usuarios where nome = 'ANA'")->toString(),
-             QStringLiteral("999"));
+    QCOMPARE(currentPasswordMatches(t.db(), "ANA", "ABC").value(), true);
 }
 
 QTEST_MAIN(TestFrmUsuarios)

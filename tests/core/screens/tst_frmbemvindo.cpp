@@ -62,7 +62,8 @@ void TestFrmBemVindo::login_data()
     QTest::addColumn<QString>("focus");   // field focused while the dialog stays open
     QTest::addColumn<QString>("user");    // user logged in
 
-    // Logged in: the fields type upper case, so "abc" is the stored "ABC" ("999").
+    // Logged in: a legacy scrambled password was typed in upper case, so "abc" opens "ABC"
+    // ("999") and is upgraded to a hash.
     QTest::newRow("lower case name and password")
         << "maria⏎abc⏎" << QStringList() << "accepted" << "" << "MARIA";
     QTest::newRow("accented name") << "joão⏎xyz⏎" << QStringList() << "accepted" << "" << "JOÃO";

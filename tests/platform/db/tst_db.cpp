@@ -3,6 +3,12 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QScopeGuard>
+#include <QTcpSocket>
+
+#include <atomic>
+#include <thread>
 #include <QTest>
 
 using namespace arvo;
@@ -24,6 +30,7 @@ private Q_SLOTS:
     void preparedStatementRunsRepeatedly();
     void fallbackHost_data();
     void fallbackHost();
+    void fallbackNotTriedAfterAccessDenied();
 };
 
 void TestDb::boundTextPassesUnchanged_data()
@@ -242,6 +249,53 @@ void TestDb::fallbackHost()
     QVERIFY(!none);
     QCOMPARE(none.error().message, QStringLiteral("Não foi possível conectar ao banco de dados."));
     QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestDb::fallbackNotTriedAfterAccessDenied()
+{
+    ARVO_TEST_DB(t);
+    const int port = test::serverTcpPort();
+    QVERIFY(port > 0);
+    QVERIFY(t.db().execRaw(QStringLiteral("CREATE USER IF NOT EXISTS 'cliente'@'127.0.0.1' "
+                                          "IDENTIFIED BY 'Xy9.k2-Qw7pL3zRt'")));
+    // The fallback host: counts whoever connects to it and hangs up at once.
+    std::atomic_int attempts{0};
+    std::atomic_bool listening{false};
+    std::atomic_bool done{false};
+    std::thread watcher([&] {
+        QTcpServer fallback;
+        listening = fallback.listen(QHostAddress(QStringLiteral("127.0.0.2")), quint16(port));
+        while (!done) {
+            if (fallback.waitForNewConnection(50)) {
+                ++attempts;
+                delete fallback.nextPendingConnection();
+            }
+        }
+    });
+    const auto stop = qScopeGuard([&] {
+        done = true;
+        watcher.join();
+    });
+    QTRY_VERIFY(listening);
+
+    ConnectionSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.fallbackHost = QStringLiteral("127.0.0.2");
+    s.port = port;
+    s.database.clear();
+    s.user = QStringLiteral("cliente");
+    s.password = QStringLiteral("wrong password");
+    s.connectTimeoutSeconds = 2;
+    auto denied = Db::connect(s, QStringLiteral("denied"));
+    QVERIFY(!denied);
+    QCOMPARE(denied.error().code, QStringLiteral("1045"));
+    QTest::qWait(200);
+    QCOMPARE(attempts.load(), 0);
+
+    // The first host unreachable: now the fallback is tried.
+    s.host = QStringLiteral("127.0.0.3");
+    QVERIFY(!Db::connect(s, QStringLiteral("denied")));
+    QTRY_COMPARE(attempts.load(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDb)

@@ -56,7 +56,8 @@ void TestSchema::registryTablesHaveTheirColumns_data()
         << "codigo:int nome:varchar(30) senha:varchar(6) cadastro:varchar(1) producao:varchar(1) "
            "movimentacao:varchar(1) financeiro:varchar(1) usuarios:varchar(1) "
            "parametros:varchar(1) rh:varchar(1) pme:varchar(1) individual:varchar(1) "
-           "auto:varchar(1) tabelas:varchar(1) filial:int matriz:varchar(1)";
+           "auto:varchar(1) tabelas:varchar(1) filial:int matriz:varchar(1) "
+           "senha_hash:varchar(128)";
     QTest::newRow("parametros")
         << "parametros"
         << "cnpj:varchar(15) razaosocial:varchar(70) Endereco:varchar(50) Fantasia:varchar(30) "
