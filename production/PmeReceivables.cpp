@@ -8,7 +8,9 @@
 #include <QSet>
 #include <QTime>
 
-#include <numeric>
+#include <QLocale>
+
+#include <cstdio>
 
 namespace arvo {
 
@@ -99,14 +101,24 @@ PlannedInstallment bySchedule(const PmeProposal& p, const BrokerSchedule& s, int
     return r;
 }
 
+/// A date as SQL text, formatted by hand: a batch writes a quarter of a million of them.
 QString sqlDate(const QDate& d)
 {
-    return QLatin1Char('\'') + dateForSql(d) + QLatin1Char('\'');
+    if (!d.isValid())
+        return QLatin1Char('\'') + dateForSql(d) + QLatin1Char('\'');
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    d.getDate(&year, &month, &day);
+    char text[16];
+    std::snprintf(text, sizeof text, "'%04d/%02d/%02d'", year, month, day);
+    return QString::fromLatin1(text);
 }
 
+/// The shortest text that reads back as the same double.
 QString sqlNumber(double v)
 {
-    return QString::number(v, 'g', 17);
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 // Proposals per locked write of the batch, and rows per INSERT statement.
@@ -363,11 +375,13 @@ PmeProposal proposalFrom(const Row& r)
     return p;
 }
 
-/// Everything the batch reads before it writes: the proposals in code order with their
-/// lives, and the schedule of each insurer that has one.
+/// Everything the batch reads before it writes: the proposals in code order with their lives
+/// and the installments they have stored (bit n: installment n), and the schedule of each
+/// insurer that has one.
 struct BatchInput
 {
     QList<PmeProposal> proposals;
+    QList<quint32> stored;
     QHash<int, BrokerSchedule> schedules;
 
     QList<PlannedInstallment> planOf(const PmeProposal& p) const
@@ -381,11 +395,17 @@ struct BatchInput
 Result<BatchInput> readBatchInput(Db& db)
 {
     BatchInput in;
-    auto proposals = db.select(QString::fromLatin1(kProposalSelect) +
-                               QStringLiteral("AND s.efetivacao IS NOT NULL "
-                                              "AND s.efetivacao > '1899/12/30' "
-                                              "AND COALESCE(s.status_prop, 0) <> 8 "
-                                              "ORDER BY s.codigo"));
+    // The stored installments come in the same statement, so they are those of the number read.
+    auto proposals = db.select(
+        QStringLiteral("SELECT s.codigo, s.proposta, s.seguradora, c.fantasia AS cia, "
+                       "s.efetivacao, s.vlrcomissionado, sc.nome AS empresa, (SELECT "
+                       "BIT_OR(1 << d.parc) FROM docreceber d WHERE d.cliente = s.seguradora AND "
+                       "d.doc = s.proposta AND d.parc BETWEEN 1 AND ") +
+        QString::number(kMaxInstallments) +
+        QStringLiteral(") AS stored FROM seguros s LEFT JOIN clientes c ON c.codigo = "
+                       "s.seguradora LEFT JOIN seguros_clientes sc ON sc.codigo = s.segurado "
+                       "WHERE s.tipo = '01' AND s.efetivacao IS NOT NULL AND s.efetivacao > "
+                       "'1899/12/30' AND COALESCE(s.status_prop, 0) <> 8 ORDER BY s.codigo"));
     if (!proposals)
         return proposals.error();
     auto lives = db.select(QStringLiteral(
@@ -398,9 +418,11 @@ Result<BatchInput> readBatchInput(Db& db)
     for (const Row& r : *lives)
         livesBy.insert(r.value(0).toInt(), r.value(1).toInt());
     in.proposals.reserve(proposals->size());
+    in.stored.reserve(proposals->size());
     for (const Row& r : *proposals) {
         in.proposals << proposalFrom(r);
         in.proposals.last().lives = livesBy.value(in.proposals.last().code);
+        in.stored << quint32(r["stored"].toULongLong());
     }
     auto schedules = db.select(QString::fromLatin1(kScheduleSelect));
     if (!schedules)
@@ -503,25 +525,20 @@ Result<PmeBatchOutcome> writeAllPmeReceivables(Db& db, const PmeRunContext& cont
     if (!in)
         return in.error();
     const qsizetype total = in->proposals.size();
-    QList<int> all(total);
-    std::iota(all.begin(), all.end(), 0);
-    // What is stored already, read for every proposal at once without locks: a proposal that
-    // lacks nothing is done; the others are read again under their locks before writing.
-    auto stored = storedInstallments(db, in->proposals, all);
-    if (!stored)
-        return stored.error();
     const RunText text =
         runText(db, context, QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
     QList<PmeReceivablesOutcome> outcomes(total);
     QList<int> pending;
+    // What is stored was read without locks: a proposal that lacks nothing it can write is
+    // done; the others are read again under their locks before anything is written.
     for (int i = 0; i < total; ++i) {
         const QList<PlannedInstallment> plan = in->planOf(in->proposals[i]);
-        if (lacksWritable(plan, stored->value(i))) {
+        if (lacksWritable(plan, in->stored[i])) {
             pending << i;
             continue;
         }
         QStringList none;
-        outcomes[i] = appendMissing(db, in->proposals[i], plan, stored->value(i), text, none, none);
+        outcomes[i] = appendMissing(db, in->proposals[i], plan, in->stored[i], text, none, none);
     }
     qint64 done = total - pending.size();
     reportProgress(progress, done, total, progressText(done, total));

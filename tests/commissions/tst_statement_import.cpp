@@ -680,7 +680,8 @@ void TestStatementImport::settleModeSettlesTheReceivableFound()
     req.chunkGroups = chunk;
     const auto state = [&db] {
         QStringList rows;
-        for (const Row& r : db.select(QStringLiteral("SELECT * FROM docreceber ORDER BY cod")).value())
+        const Rows found = db.select(QStringLiteral("SELECT * FROM docreceber ORDER BY cod")).value();
+        for (const Row& r : found)
             rows << QStringList{r["cliente"].toString(), r["doc"].toString(), r["nf"].toString(),
                                 r["valor"].toString(), r["liquido"].toString(),
                                 r["valorpago"].toString(), r["pgto"].toDate().toString(Qt::ISODate),
@@ -697,8 +698,8 @@ void TestStatementImport::settleModeSettlesTheReceivableFound()
         QCOMPARE(rows.size(), 5);
         const QString key = column == QLatin1String("doc") ? QStringLiteral("K1|") : QStringLiteral("|K1");
         QCOMPARE(rows[0], QStringLiteral("%1|%2|100|90|800|2024-05-15|00002|extrato.xlsx").arg(f.insurer).arg(key));
-        QCOMPARE(rows[1], QStringLiteral("%1|%2|100|91||||").arg(f.insurer).arg(key));
-        QVERIFY(rows[2].endsWith(QStringLiteral("|100|92||||")));
+        QCOMPARE(rows[1], QStringLiteral("%1|%2|100|91|0|||").arg(f.insurer).arg(key));
+        QVERIFY(rows[2].endsWith(QStringLiteral("|100|92|0|||")));
         QVERIFY(rows[3].endsWith(QStringLiteral("|100|93|600|2024-05-15|00002|extrato.xlsx")));
         QCOMPARE(rows[4], QStringLiteral("%1|K2|K2|1000|700|700|2024-05-15|00002|extrato.xlsx").arg(f.insurer));
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM rastro WHERE rotina = 'DOC. RECEBER' AND "

@@ -64,7 +64,8 @@ QString storedRows(Db& db, int cia, int code)
 {
     QStringList out;
     const QDate effective(2024, 1, 10);
-    for (const Row& r : db.select(QStringLiteral("SELECT * FROM docreceber ORDER BY parc")).value()) {
+    const Rows rows = db.select(QStringLiteral("SELECT * FROM docreceber ORDER BY parc")).value();
+    for (const Row& r : rows) {
         const int n = r["parc"].toInt();
         QString one = QStringLiteral("%1:%2/%3").arg(n).arg(r["valor"].toDouble(), 0, 'f', 2)
                           .arg(r["liquido"].toDouble(), 0, 'f', 2);
@@ -356,9 +357,10 @@ void TestPmeReceivables::percentSignsInNumbers()
     proposalOf(db, cia, QStringLiteral("PME9"), 100.0, QStringLiteral("2024/01/10"));
     const auto docsOf = [&db] {
         QStringList docs;
-        for (const Row& r : db.select(QStringLiteral("SELECT doc, COUNT(*) FROM docreceber "
-                                                     "WHERE doc <> 'PME9' GROUP BY doc"))
-                                .value())
+        const Rows rows = db.select(QStringLiteral("SELECT doc, COUNT(*) FROM docreceber "
+                                                   "WHERE doc <> 'PME9' GROUP BY doc"))
+                              .value();
+        for (const Row& r : rows)
             docs << r.value(0).toString() + QLatin1Char('x') + r.value(1).toString();
         return docs;
     };
