@@ -42,19 +42,32 @@ Db BenchDatabase::copyInto(const QString& name, const QStringList& tables)
         qFatal("%s", qPrintable(db.error().text()));
     if (auto st = createDatabaseFromSchema(*db, name); !st)
         qFatal("%s", qPrintable(st.error().text()));
-    const auto must = [&db](const QString& sql) {
-        if (auto st = db->execRaw(sql); !st)
-            qFatal("%s", qPrintable(st.error().text()));
-    };
     // Rows with key 0 are copied as they are.
-    must(QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_VALUE_ON_ZERO')"));
+    must(*db, QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_VALUE_ON_ZERO')"));
     for (const QString& table : tables) {
-        must(QStringLiteral("DELETE FROM ") + Db::quoteName(table));
-        must(QStringLiteral("INSERT INTO ") + Db::quoteName(table) + QStringLiteral(" SELECT * FROM bench.") +
-             Db::quoteName(table));
+        must(*db, QStringLiteral("DELETE FROM ") + Db::quoteName(table));
+        must(*db, QStringLiteral("INSERT INTO ") + Db::quoteName(table) +
+             QStringLiteral(" SELECT * FROM bench.") + Db::quoteName(table));
     }
-    must(QStringLiteral("SET SESSION sql_mode = '") + QLatin1String(kSqlMode) + QLatin1Char('\''));
+    must(*db, QStringLiteral("SET SESSION sql_mode = '") + QLatin1String(kSqlMode) + QLatin1Char('\''));
     return std::move(db.value());
+}
+
+void must(Db& db, const QString& sql)
+{
+    if (auto st = db.execRaw(sql); !st)
+        qFatal("%s", qPrintable(st.error().text()));
+}
+
+QString digest(Db& db, const QString& sql)
+{
+    auto row = db.selectOne(sql);
+    if (!row || !row->has_value())
+        qFatal("no digest: %s", qPrintable(row ? sql : row.error().text()));
+    QStringList parts;
+    for (const QVariant& v : (**row).values())
+        parts << v.toString();
+    return parts.join(QLatin1Char('/'));
 }
 
 void printMeasure(QTextStream& out, const Measure& m)

@@ -43,12 +43,19 @@ private:
     Db m_db;
 };
 
+/// Runs `sql`; a refused statement ends the program: the timings would mean nothing.
+void must(Db& db, const QString& sql);
+
+/// The first row of `sql` as "value/value/...": what a benchmark's writes come to (counts and
+/// sums), to see that the job and its yardstick wrote the same.
+QString digest(Db& db, const QString& sql);
+
 /// One measured job, printed as the line bench/run-all collects (the format is in
 /// bench/README.md). Zero leaves a figure out.
 struct Measure
 {
-    QString job;          ///< what ran, one word: "pme-receivables"
-    QString size;         ///< how much, one word: "10000-proposals"
+    QString job;  ///< what ran, one word: "pme-receivables"
+    QString size; ///< how much, one word: "10000-proposals"
     double seconds = 0;
     double floor = 0;     ///< seconds of the same writes as plain set-based SQL, in this run
     double goal = 0;      ///< most seconds allowed

@@ -14,26 +14,20 @@ using namespace arvo;
 
 namespace {
 
-void must(Db& db, const QString& sql)
-{
-    if (auto st = db.execRaw(sql); !st)
-        qFatal("%s", qPrintable(st.error().text()));
-}
-
 /// The batch's writes as set-based SQL: every installment of every proposal by the insurer's
 /// count, its amounts by the schedule or the insurer's rule, without those stored already, cut
 /// at the first one without an amount; then the rows and their audit rows, in one transaction.
 void sqlScript(Db& db)
 {
     const char* steps[] = {
-        "START TRANSACTION",
-        "CREATE TEMPORARY TABLE n24 (n INT PRIMARY KEY)",
+        "START TRANSACTION", "CREATE TEMPORARY TABLE n24 (n INT PRIMARY KEY)",
         "INSERT INTO n24 VALUES (1),(2),(3),(4),(5),(6),(7),(8),(9),(10),(11),(12),(13),(14),(15),"
         "(16),(17),(18),(19),(20),(21),(22),(23),(24)",
         // One schedule row per insurer.
         "CREATE TEMPORARY TABLE t (PRIMARY KEY (seguradora)) SELECT seguradora, com1, com2, com3, "
         "com4, com5, vitalicio FROM com_segur_corretora WHERE tipo = '01' GROUP BY seguradora",
-        "CREATE TEMPORARY TABLE p (PRIMARY KEY (codigo)) SELECT s.codigo, s.proposta, s.seguradora, "
+        "CREATE TEMPORARY TABLE p (PRIMARY KEY (codigo)) SELECT s.codigo, s.proposta, "
+        "s.seguradora, "
         "c.fantasia AS cia, s.efetivacao AS e, s.vlrcomissionado AS v, sc.nome AS empresa, "
         "(SELECT COUNT(*) FROM seguros_idclientes WHERE seguro = s.codigo) + (SELECT COUNT(*) FROM "
         "seguros_idterceiros WHERE seguro = s.codigo) AS lives, t.seguradora IS NOT NULL AS sched, "
@@ -45,7 +39,8 @@ void sqlScript(Db& db)
         "CASE WHEN NOT sched AND cia = 'CNU' THEN 3 * v ELSE v END AS valor, "
         "CASE WHEN sched THEN CASE WHEN n <= 5 AND rate > 0 THEN v * rate / 100 "
         "WHEN n > 5 AND vitalicio = 'S' THEN v * 0.02 END "
-        "WHEN cia = 'BRADESCO' THEN CASE WHEN n <= 3 THEN v WHEN n <= 5 THEN v * 0.52 ELSE v * 0.02 END "
+        "WHEN cia = 'BRADESCO' THEN CASE WHEN n <= 3 THEN v WHEN n <= 5 THEN v * 0.52 ELSE v * "
+        "0.02 END "
         "WHEN cia = 'HAPVIDA' THEN CASE WHEN n = 1 THEN v WHEN n <= 4 OR lives > 29 THEN v * 0.5 "
         "ELSE v * 0.1 END "
         "WHEN cia = 'ODONTOPREV' THEN CASE WHEN n <= 3 THEN v ELSE v * 0.02 END "
@@ -60,7 +55,8 @@ void sqlScript(Db& db)
         "IF(DAY(DATE_ADD(e, INTERVAL n - 1 MONTH)) = DAY(e), DATE_ADD(e, INTERVAL n - 1 MONTH), "
         "DATE_FORMAT(DATE_ADD(e, INTERVAL n - 1 MONTH), '%Y-%m-28')) AS vencto "
         "FROM (SELECT p.*, n, CASE n WHEN 1 THEN com1 WHEN 2 THEN com2 WHEN 3 THEN com3 WHEN 4 "
-        "THEN com4 WHEN 5 THEN com5 END AS rate FROM p JOIN n24 ON n24.n <= CASE WHEN LEFT(cia, 4) = 'AMIL' OR cia IN ('UNIHOSP', 'CNU') "
+        "THEN com4 WHEN 5 THEN com5 END AS rate FROM p JOIN n24 ON n24.n <= CASE WHEN LEFT(cia, 4) "
+        "= 'AMIL' OR cia IN ('UNIHOSP', 'CNU') "
         "THEN 4 WHEN cia = 'HAPVIDA AFFIX' THEN 3 WHEN cia = 'HAPVIDA' THEN 8 ELSE 24 END) x "
         "WHERE NOT EXISTS (SELECT 1 FROM docreceber d WHERE d.cliente = x.seguradora AND "
         "d.doc = x.proposta AND d.parc = x.n)",
@@ -75,25 +71,15 @@ void sqlScript(Db& db)
         "obs) SELECT CURDATE(), CURTIME(), 'BENCH', 'I', 'DOC. RECEBER', LEFT(CONCAT('P: ', "
         "proposta, ' ', empresa), 70), 0, v, CONCAT('Geração das Parcelas - Parc: ', n) FROM r "
         "ORDER BY codigo, n",
-        "COMMIT",
-        "DROP TEMPORARY TABLE n24, t, p, r, stops"};
+        "COMMIT", "DROP TEMPORARY TABLE n24, t, p, r, stops"};
     for (const char* sql : steps)
-        must(db, QString::fromUtf8(sql));
+        bench::must(db, QString::fromUtf8(sql));
 }
 
-/// What the written rows come to, to see that the script and the batch wrote the same.
-QString digest(Db& db)
-{
-    auto row = db.selectOne(QStringLiteral(
-        "SELECT COUNT(*), ROUND(SUM(valor), 2), ROUND(SUM(liquido), 2), ROUND(SUM(valorpago), 2), "
-        "SUM(TO_DAYS(vencto) * parc), COUNT(pgto), (SELECT COUNT(*) FROM rastro) FROM docreceber"));
-    if (!row || !row->has_value())
-        qFatal("no digest");
-    QStringList parts;
-    for (int i = 0; i < 7; ++i)
-        parts << (**row).value(i).toString();
-    return parts.join(QLatin1Char('/'));
-}
+/// What the written rows come to: counts, amounts, due dates, settled rows and audit rows.
+const QString kDigest = QStringLiteral(
+    "SELECT COUNT(*), ROUND(SUM(valor), 2), ROUND(SUM(liquido), 2), ROUND(SUM(valorpago), 2), "
+    "SUM(TO_DAYS(vencto) * parc), COUNT(pgto), (SELECT COUNT(*) FROM rastro) FROM docreceber");
 
 } // namespace
 
@@ -108,15 +94,17 @@ int main(int argc, char* argv[])
     Db* db = &server.db();
     // Ten insurers under the fixed rules and with schedules, one company, N proposals; half of
     // the HAPVIDA proposals have 30 lives.
-    const QStringList insurers = {"BRADESCO", "HAPVIDA", "ODONTOPREV", "SULAMÉRICA", "AMIL ONE",
-                                  "HAPVIDA AFFIX", "CNU", "COM TABELA", "OUTRA", "UNIHOSP"};
+    const QStringList insurers = {"BRADESCO", "HAPVIDA",       "ODONTOPREV", "SULAMÉRICA",
+                                  "AMIL ONE", "HAPVIDA AFFIX", "CNU",        "COM TABELA",
+                                  "OUTRA",    "UNIHOSP"};
     for (const QString& name : insurers)
         (void)db->exec(QStringLiteral("INSERT INTO clientes (nome, fantasia) VALUES (:n, :n)"),
                        {{QStringLiteral("n"), name}});
-    must(*db, QStringLiteral("INSERT INTO com_segur_corretora (seguradora, tipo, com1, com2, "
-                             "com3, com4, com5, vitalicio) SELECT codigo, '01', 100, 80, "
-                             "60, 40, 20, 'S' FROM clientes WHERE fantasia = 'COM TABELA'"));
-    must(*db, QStringLiteral("INSERT INTO seguros_clientes (nome) VALUES ('EMPRESA')"));
+    bench::must(*db,
+                QStringLiteral("INSERT INTO com_segur_corretora (seguradora, tipo, com1, com2, "
+                               "com3, com4, com5, vitalicio) SELECT codigo, '01', 100, 80, "
+                               "60, 40, 20, 'S' FROM clientes WHERE fantasia = 'COM TABELA'"));
+    bench::must(*db, QStringLiteral("INSERT INTO seguros_clientes (nome) VALUES ('EMPRESA')"));
     bench::bulkInsert(
         *db,
         QStringLiteral("INSERT INTO seguros (segurado, produto, proposta, seguradora, vendedor, "
@@ -131,11 +119,10 @@ int main(int argc, char* argv[])
                 .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
         },
         1000);
-    bench::bulkInsert(*db,
-                      QStringLiteral("INSERT INTO seguros_idclientes (seguro, favorecido) VALUES "),
-                      0, count / 20 * 30 - 1, [](int i) {
-                          return QStringLiteral("(%1, %2)").arg(20 * (i / 30) + 1).arg(i);
-                      });
+    bench::bulkInsert(
+        *db, QStringLiteral("INSERT INTO seguros_idclientes (seguro, favorecido) VALUES "), 0,
+        count / 20 * 30 - 1,
+        [](int i) { return QStringLiteral("(%1, %2)").arg(20 * (i / 30) + 1).arg(i); });
     Db script = server.copyInto(QStringLiteral("bench_sql"),
                                 {"clientes", "com_segur_corretora", "seguros_clientes", "seguros",
                                  "seguros_idclientes", "seguros_idterceiros"});
@@ -148,8 +135,8 @@ int main(int argc, char* argv[])
     t.start();
     sqlScript(script);
     const double floor = bench::secondsOf(t);
-    out << "plain SQL script: " << digest(script) << " (rows/amounts/dates/settled/audit), "
-        << qint64(floor * 1000) << " ms\n";
+    out << "plain SQL script: " << bench::digest(script, kDigest)
+        << " (rows/amounts/dates/settled/audit), " << qint64(floor * 1000) << " ms\n";
 
     t.restart();
     auto batch = writeAllPmeReceivables(*db, ctx);
@@ -160,8 +147,9 @@ int main(int argc, char* argv[])
     }
     out << "batch: " << batch->proposals << " proposals, " << batch->written << " rows, "
         << batch->stopped << " stopped, " << qint64(batchSeconds * 1000) << " ms\n";
-    if (digest(*db) != digest(script)) {
-        out << "the batch and the script wrote different rows: " << digest(*db) << "\n";
+    if (bench::digest(*db, kDigest) != bench::digest(script, kDigest)) {
+        out << "the batch and the script wrote different rows: " << bench::digest(*db, kDigest)
+            << "\n";
         return 1;
     }
     bench::printMeasure(out, {QStringLiteral("pme-receivables"), size, batchSeconds, floor, 8, 3});
@@ -171,10 +159,10 @@ int main(int argc, char* argv[])
     const double againSeconds = bench::secondsOf(t);
     out << "batch again (nothing to write): " << (again ? again->written : -1) << " rows, "
         << qint64(againSeconds * 1000) << " ms\n";
-    bench::printMeasure(out, {QStringLiteral("pme-receivables-nothing-to-write"), size,
-                              againSeconds, 0, 0.5, 0});
+    bench::printMeasure(
+        out, {QStringLiteral("pme-receivables-nothing-to-write"), size, againSeconds, 0, 0.5, 0});
 
-    must(*db, QStringLiteral("DELETE FROM docreceber WHERE producao = 1"));
+    bench::must(*db, QStringLiteral("DELETE FROM docreceber WHERE producao = 1"));
     auto one = loadPmeProposal(*db, 1);
     t.restart();
     auto single = writePmeReceivables(*db, **one, ctx);

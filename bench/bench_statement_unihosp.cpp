@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kInsurer = 5;
 
-void must(Db& db, const QString& sql)
-{
-    if (auto st = db.execRaw(sql); !st)
-        qFatal("%s", qPrintable(st.error().text()));
-}
-
 /// The import's writes for this statement as set-based SQL, in one transaction: load the lines,
 /// group them, match the proposals, credit and charge what the rule gives, settle the first
 /// receivable found or write a settled one, mark the lines.
@@ -35,25 +29,31 @@ void sqlScript(Db& db, const QList<StatementLine>& lines, const StatementImportR
     const QString encPme = db.quote(req.encPme);
     const QString encInd = db.quote(req.encInd);
     const QString account = db.quote(req.account);
-    must(db, QStringLiteral("START TRANSACTION"));
-    must(db, QStringLiteral("DELETE FROM retorno"));
+    bench::must(db, QStringLiteral("START TRANSACTION"));
+    bench::must(db, QStringLiteral("DELETE FROM retorno"));
     for (qsizetype from = 0; from < lines.size(); from += 1000) {
         QStringList values;
         for (qsizetype i = from; i < std::min(lines.size(), from + 1000); ++i) {
             const StatementLine& l = lines[i];
-            values << QStringList{pgto, db.quote(l.paid), db.quote(*l.date), db.quote(l.key),
-                                  QString::number(l.installment), db.quote(l.base),
+            values << QStringList{pgto,
+                                  db.quote(l.paid),
+                                  db.quote(*l.date),
+                                  db.quote(l.key),
+                                  QString::number(l.installment),
+                                  db.quote(l.base),
                                   QStringLiteral("'OK'")}
                           .join(QLatin1Char(','));
         }
-        must(db, QStringLiteral("INSERT INTO retorno (data_pgto, valor_doc, data_baixa, apolice, "
-                                "parcela, valor_base, obs) VALUES (") +
-                     values.join(QStringLiteral("),(")) + QLatin1Char(')'));
+        bench::must(
+            db, QStringLiteral("INSERT INTO retorno (data_pgto, valor_doc, data_baixa, apolice, "
+                               "parcela, valor_base, obs) VALUES (") +
+                    values.join(QStringLiteral("),(")) + QLatin1Char(')'));
     }
-    must(db, QStringLiteral("INSERT INTO rastro (data, hora, operador, rotina, operacao, historico, "
-                            "favorecido, valor, obs) VALUES (CURDATE(), CURTIME(), 'BENCH', "
-                            "'Retorno', 'I', 'Baixar UniHosp', 0, 0, ") +
-                 origin + QLatin1Char(')'));
+    bench::must(
+        db, QStringLiteral("INSERT INTO rastro (data, hora, operador, rotina, operacao, historico, "
+                           "favorecido, valor, obs) VALUES (CURDATE(), CURTIME(), 'BENCH', "
+                           "'Retorno', 'I', 'Baixar UniHosp', 0, 0, ") +
+                origin + QLatin1Char(')'));
     const QStringList steps{
         QStringLiteral("CREATE TEMPORARY TABLE grp (PRIMARY KEY (codigo)) SELECT MIN(codigo) AS "
                        "codigo, apolice, parcela, SUM(valor_base) AS base, SUM(valor_doc) AS paid "
@@ -67,12 +67,14 @@ void sqlScript(Db& db, const QList<StatementLine>& lines, const StatementImportR
                        "g.parcela >= 1")
             .arg(kInsurer),
         QStringLiteral(
-            "CREATE TEMPORARY TABLE w (PRIMARY KEY (codigo)) SELECT g.codigo, g.apolice, g.parcela, "
+            "CREATE TEMPORARY TABLE w (PRIMARY KEY (codigo)) SELECT g.codigo, g.apolice, "
+            "g.parcela, "
             "g.base, g.paid, S.codigo AS prop, S.segurado, S.seguradora, S.vendedor, S.produtor, "
             "S.contrato, S.proposta, S.tipo, V.apelido, F.nome AS nomesegurado, PR.debencargos, "
             "CASE g.parcela WHEN 1 THEN S.com1 WHEN 2 THEN S.com2 WHEN 3 THEN S.com3 WHEN 4 THEN "
             "S.com4 END AS rate, IF(g.parcela = 2 AND S.tipo <> '01' AND C.taxaInd > 0, C.taxaInd, "
-            "0) AS disc, IF(S.tipo = '01', %1, %2) AS pc, EXISTS (SELECT 1 FROM conta_produtor L WHERE L.seguradora = S.seguradora "
+            "0) AS disc, IF(S.tipo = '01', %1, %2) AS pc, EXISTS (SELECT 1 FROM conta_produtor L "
+            "WHERE L.seguradora = S.seguradora "
             "AND L.producao = S.codigo AND L.parcelas = g.parcela) AS credited, (SELECT MIN(D.cod) "
             "FROM docreceber D WHERE D.cliente = S.seguradora AND D.nf = g.apolice AND D.parc = "
             "g.parcela) AS receivable FROM m JOIN grp g ON g.codigo = m.codigo JOIN seguros S ON "
@@ -92,7 +94,8 @@ void sqlScript(Db& db, const QList<StatementLine>& lines, const StatementImportR
             "vendedor, produtor, rate AS r, base AS premio, paid * rate / 100 - disc AS credito, "
             "NULL AS debito, disc AS desconto, CONCAT('Pgto Com. Parc. ', parcela) AS historico, "
             "LEFT(contrato, 15) AS contrato, LEFT(proposta, 15) AS proposta, %1 AS origem FROM w "
-            "WHERE earns UNION ALL SELECT codigo, 1, prop, parcela, segurado, seguradora, vendedor, "
+            "WHERE earns UNION ALL SELECT codigo, 1, prop, parcela, segurado, seguradora, "
+            "vendedor, "
             "produtor, pc, paid * rate / 100 - disc, NULL, (paid * rate / 100 - disc) * pc / 100, "
             "NULL, 'Encargos de produção', LEFT(contrato, 15), LEFT(proposta, 15), NULL FROM w "
             "WHERE earns AND debencargos > 0 AND pc > 0) x ORDER BY codigo, k")
@@ -101,7 +104,8 @@ void sqlScript(Db& db, const QList<StatementLine>& lines, const StatementImportR
             "INSERT INTO rastro (data, hora, operador, rotina, operacao, historico, favorecido, "
             "valor, obs) SELECT CURDATE(), CURTIME(), 'BENCH', 'CONTA_PRODUTOR', 'I', "
             "CONCAT(apelido, ' - Parc. ', parcela), 0, v, o FROM (SELECT codigo, 1 AS k, apelido, "
-            "parcela, paid AS v, CONCAT('CRED. - ', LEFT(nomesegurado, 50)) AS o FROM w WHERE earns "
+            "parcela, paid AS v, CONCAT('CRED. - ', LEFT(nomesegurado, 50)) AS o FROM w WHERE "
+            "earns "
             "UNION ALL SELECT codigo, 0, apelido, parcela, (paid * rate / 100 - disc) * pc / 100, "
             "CONCAT('DEB. - ', nomesegurado) FROM w WHERE earns AND debencargos > 0 AND pc > 0) x "
             "ORDER BY codigo, k"),
@@ -114,37 +118,29 @@ void sqlScript(Db& db, const QList<StatementLine>& lines, const StatementImportR
                        "'DOC. RECEBER', 'B', CONCAT('A: ', apolice, ' - Parc. ', parcela), "
                        "seguradora, paid, 'BAIXA AUTOMÁTICA' FROM w WHERE receivable IS NOT NULL "
                        "ORDER BY codigo"),
-        QStringLiteral("INSERT INTO docreceber (cliente, empresa, tipo, doc, emissao, vencto, pgto, "
-                       "valor, liquido, valorpago, nf, conta, parc, docorigem, producao) SELECT "
-                       "seguradora, 1, 'OU', LEFT(proposta, 20), %1, %1, %1, base, paid, paid, "
-                       "LEFT(apolice, 20), %2, parcela, %3, prop FROM w WHERE receivable IS NULL "
-                       "ORDER BY codigo")
+        QStringLiteral(
+            "INSERT INTO docreceber (cliente, empresa, tipo, doc, emissao, vencto, pgto, "
+            "valor, liquido, valorpago, nf, conta, parc, docorigem, producao) SELECT "
+            "seguradora, 1, 'OU', LEFT(proposta, 20), %1, %1, %1, base, paid, paid, "
+            "LEFT(apolice, 20), %2, parcela, %3, prop FROM w WHERE receivable IS NULL "
+            "ORDER BY codigo")
             .arg(pgto, account, origin),
         QStringLiteral("UPDATE retorno R JOIN grp g ON R.codigo = g.codigo LEFT JOIN w ON w.codigo "
                        "= g.codigo SET R.obs = CASE WHEN g.parcela < 1 THEN 'SEM COMISSÃO' WHEN "
                        "w.codigo IS NULL THEN 'NÃO LOC.' WHEN w.credited THEN 'JÁ CREDITADA' WHEN "
                        "w.earns THEN 'COM.GERADA' ELSE 'NÃO COMISSIONÁVEL' END"),
-        QStringLiteral("COMMIT"),
-        QStringLiteral("DROP TEMPORARY TABLE grp, m, w")};
+        QStringLiteral("COMMIT"), QStringLiteral("DROP TEMPORARY TABLE grp, m, w")};
     for (const QString& sql : steps)
-        must(db, sql);
+        bench::must(db, sql);
 }
 
-/// What the writes come to, to see that the script and the import wrote the same.
-QString digest(Db& db)
-{
-    auto row = db.selectOne(QStringLiteral(
-        "SELECT (SELECT COUNT(*) FROM conta_produtor), (SELECT ROUND(SUM(credito), 2) FROM "
-        "conta_produtor), (SELECT ROUND(SUM(debito), 2) FROM conta_produtor), (SELECT COUNT(*) FROM "
-        "docreceber), (SELECT COUNT(pgto) FROM docreceber), (SELECT ROUND(SUM(valorpago), 2) FROM "
-        "docreceber), (SELECT COUNT(*) FROM rastro), (SELECT COUNT(DISTINCT obs) FROM retorno)"));
-    if (!row || !row->has_value())
-        qFatal("no digest");
-    QStringList parts;
-    for (int i = 0; i < 8; ++i)
-        parts << (**row).value(i).toString();
-    return parts.join(QLatin1Char('/'));
-}
+/// What the writes come to: ledger rows, credits, debits, receivables, settled ones, amounts
+/// paid, audit rows and outcomes.
+const QString kDigest = QStringLiteral(
+    "SELECT (SELECT COUNT(*) FROM conta_produtor), (SELECT ROUND(SUM(credito), 2) FROM "
+    "conta_produtor), (SELECT ROUND(SUM(debito), 2) FROM conta_produtor), (SELECT COUNT(*) FROM "
+    "docreceber), (SELECT COUNT(pgto) FROM docreceber), (SELECT ROUND(SUM(valorpago), 2) FROM "
+    "docreceber), (SELECT COUNT(*) FROM rastro), (SELECT COUNT(DISTINCT obs) FROM retorno)");
 
 } // namespace
 
@@ -159,13 +155,16 @@ int main(int argc, char* argv[])
     if (!server.open(out))
         return 1;
     Db& db = server.db();
-    must(db, QStringLiteral("INSERT INTO clientes (codigo, nome, fantasia, taxaInd) VALUES (%1, "
-                            "'UNIHOSP', 'UNIHOSP', 5)")
-                 .arg(kInsurer));
-    must(db, QStringLiteral("INSERT INTO fornecedores (codigo, tipo, nome, apelido, debencargos) "
-                            "VALUES (10, 'F', 'ANA', 'ANINHA', 1)"));
-    must(db, QStringLiteral("INSERT INTO produtos (codigo, nome) VALUES (7, 'PLANO')"));
-    must(db, QStringLiteral("INSERT INTO seguros_clientes (codigo, nome) VALUES (9, 'JOSE')"));
+    bench::must(db,
+                QStringLiteral("INSERT INTO clientes (codigo, nome, fantasia, taxaInd) VALUES (%1, "
+                               "'UNIHOSP', 'UNIHOSP', 5)")
+                    .arg(kInsurer));
+    bench::must(
+        db, QStringLiteral("INSERT INTO fornecedores (codigo, tipo, nome, apelido, debencargos) "
+                           "VALUES (10, 'F', 'ANA', 'ANINHA', 1)"));
+    bench::must(db, QStringLiteral("INSERT INTO produtos (codigo, nome) VALUES (7, 'PLANO')"));
+    bench::must(db,
+                QStringLiteral("INSERT INTO seguros_clientes (codigo, nome) VALUES (9, 'JOSE')"));
     QElapsedTimer timer;
     timer.start();
     bench::bulkInsert(db,
@@ -184,7 +183,8 @@ int main(int argc, char* argv[])
                       QStringLiteral("INSERT INTO conta_produtor (producao, data, parcelas, "
                                      "seguradora, credito, historico) VALUES "),
                       1, ledger, [proposals](int i) {
-                          return QStringLiteral("(%1, '2024/01/02', %2, %3, 10, 'Pgto Com. Parc. %2')")
+                          return QStringLiteral(
+                                     "(%1, '2024/01/02', %2, %3, 10, 'Pgto Com. Parc. %2')")
                               .arg(1 + i % proposals)
                               .arg(7 + i % 4)
                               .arg(kInsurer);
@@ -210,7 +210,7 @@ int main(int argc, char* argv[])
     // Statistics as in a database that has been in use, not right after a bulk load.
     for (const char* table : {"seguros", "conta_produtor", "docreceber", "retorno", "rastro"})
         for (Db* d : {&db, &script})
-            must(*d, QStringLiteral("ANALYZE TABLE ") + QLatin1String(table));
+            bench::must(*d, QStringLiteral("ANALYZE TABLE ") + QLatin1String(table));
     out << "fixture: " << proposals << " proposals, " << ledger << " ledger rows, "
         << proposals + lines / 2 << " receivables, twice: " << timer.elapsed() << " ms\n";
 
@@ -254,7 +254,8 @@ int main(int argc, char* argv[])
     timer.restart();
     sqlScript(script, *read, req);
     const double scriptSeconds = bench::secondsOf(timer);
-    out << "plain SQL script: " << digest(script) << " (ledger/credit/debit/receivables/settled/"
+    out << "plain SQL script: " << bench::digest(script, kDigest)
+        << " (ledger/credit/debit/receivables/settled/"
         << "paid/audit/outcomes): " << qint64(scriptSeconds * 1000) << " ms\n";
     out.flush();
 
@@ -272,15 +273,17 @@ int main(int argc, char* argv[])
         }
         out << (run == 1 ? "first import: " : "same file again: ") << r->groups << " groups, "
             << r->credits << " credits, " << r->charges << " charges, " << r->receivablesWritten
-            << " receivables written, " << r->receivablesSettled << " settled: "
-            << qint64(seconds * 1000) << " ms\n";
+            << " receivables written, " << r->receivablesSettled
+            << " settled: " << qint64(seconds * 1000) << " ms\n";
         if (run == 1) {
             firstSeconds = seconds;
-            if (digest(db) != digest(script)) {
-                out << "the import and the script wrote different rows: " << digest(db) << "\n";
+            if (bench::digest(db, kDigest) != bench::digest(script, kDigest)) {
+                out << "the import and the script wrote different rows: "
+                    << bench::digest(db, kDigest) << "\n";
                 return 1;
             }
-            bench::printMeasure(out, {QStringLiteral("statement-unihosp"), size, seconds, floor, 0, 3});
+            bench::printMeasure(out,
+                                {QStringLiteral("statement-unihosp"), size, seconds, floor, 0, 3});
         } else {
             bench::printMeasure(out, {QStringLiteral("statement-unihosp-again"), size, seconds,
                                       floor, 1.5 * firstSeconds, 0});

@@ -465,20 +465,6 @@ std::pair<bool, bool> receivableColumns(const Run& run, const Proposal& s)
     return {true, false};
 }
 
-/// A text compared more loosely than the server does (case, accents and trailing blanks
-/// ignored), so a possible match is never missed.
-QString loose(const QString& text)
-{
-    QString out;
-    for (const QChar c : text.normalized(QString::NormalizationForm_KD)) {
-        if (!c.isMark())
-            out += c;
-    }
-    while (out.endsWith(QLatin1Char(' ')))
-        out.chop(1);
-    return out.toCaseFolded();
-}
-
 /// Where a chunk must end so that no group's receivable could be one an earlier group of the
 /// same chunk writes: those groups are left to the next chunk, which sees that write.
 qsizetype chunkEnd(const Run& run, const QList<Group>& groups, qsizetype from,
@@ -492,12 +478,12 @@ qsizetype chunkEnd(const Run& run, const QList<Group>& groups, qsizetype from,
         const Group& g = groups[from + i];
         const QString at = QStringLiteral("%1|%2|").arg(s.insurer).arg(g.installment);
         const auto [doc, nf] = receivableColumns(run, s);
-        const QString k = loose(g.key);
+        const QString k = looseKey(g.key);
         if ((doc && written.contains(at + QStringLiteral("D") + k)) ||
             (nf && written.contains(at + QStringLiteral("N") + k)))
             return from + i;
-        written.insert(at + QStringLiteral("D") + loose(s.number.left(20)));
-        written.insert(at + QStringLiteral("N") + loose(g.key.left(20)));
+        written.insert(at + QStringLiteral("D") + looseKey(s.number.left(20)));
+        written.insert(at + QStringLiteral("N") + looseKey(g.key.left(20)));
     }
     return from + proposals.size();
 }

@@ -202,12 +202,12 @@ PmeReceivablesOutcome appendMissing(const Db& db, const PmeProposal& p,
                    text.company + QStringLiteral(", 'OU', ") + db.quote(p.number) +
                    QStringLiteral(", ") + sqlDate(p.effective) + QStringLiteral(", ") +
                    QString::number(p.code) + QStringLiteral(", ");
-            auditHead = text.auditHead +
-                        db.quote((QStringLiteral("P: ") + p.number + QLatin1Char(' ') +
-                                  p.companyName)
-                                     .left(70)) +
-                        QStringLiteral(", 0, ") + sqlNumber(p.premium) +
-                        QStringLiteral(", 'Geração das Parcelas - Parc: ");
+            auditHead =
+                text.auditHead +
+                db.quote((QStringLiteral("P: ") + p.number + QLatin1Char(' ') + p.companyName)
+                             .left(70)) +
+                QStringLiteral(", 0, ") + sqlNumber(p.premium) +
+                QStringLiteral(", 'Geração das Parcelas - Parc: ");
         }
         const QString parc = QString::number(i.parc);
         QString row = head + sqlNumber(i.valor) + QStringLiteral(", ") + sqlNumber(i.liquido) +
@@ -232,7 +232,8 @@ Status insertRows(Db& db, const QStringList& rows, const QStringList& audits)
         "vencto, parc, valorpago, conta, pgto) VALUES ");
     const QString trail = QStringLiteral("INSERT INTO rastro (data, hora, operador, operacao, "
                                          "rotina, historico, favorecido, valor, obs) VALUES ");
-    for (const auto& [head, values] : {std::pair{&receivables, &rows}, std::pair{&trail, &audits}}) {
+    for (const auto& [head, values] :
+         {std::pair{&receivables, &rows}, std::pair{&trail, &audits}}) {
         for (qsizetype from = 0; from < values->size(); from += kRowsPerInsert) {
             if (auto st = db.execRaw(*head +
                                      values->mid(from, kRowsPerInsert).join(QStringLiteral(", ")));
@@ -247,14 +248,13 @@ Status insertRows(Db& db, const QStringList& rows, const QStringList& audits)
 /// insurer and number as docreceber holds them and as the server compares them; a proposal
 /// without any is left out.
 Result<QHash<int, quint32>> storedInstallments(Db& db, const QList<PmeProposal>& proposals,
-                                              const QList<int>& which)
+                                               const QList<int>& which)
 {
     // The keys go into a work table with docreceber's own column types, so that the join
     // compares them exactly as a look-up of one proposal does.
-    for (const char* sql :
-         {"DROP TEMPORARY TABLE IF EXISTS arvo_pme_keys",
-          "CREATE TEMPORARY TABLE arvo_pme_keys (KEY (c, d)) ENGINE=MEMORY "
-          "SELECT cod AS i, cliente AS c, doc AS d FROM docreceber WHERE 0"}) {
+    for (const char* sql : {"DROP TEMPORARY TABLE IF EXISTS arvo_pme_keys",
+                            "CREATE TEMPORARY TABLE arvo_pme_keys (KEY (c, d)) ENGINE=MEMORY "
+                            "SELECT cod AS i, cliente AS c, doc AS d FROM docreceber WHERE 0"}) {
         if (auto st = db.execRaw(QString::fromLatin1(sql)); !st)
             return st.error();
     }
@@ -490,9 +490,9 @@ QString progressText(qint64 done, qint64 total)
 
 Result<std::optional<PmeProposal>> loadPmeProposal(Db& db, int code)
 {
-    auto row = db.selectOne(QString::fromLatin1(kProposalSelect) +
-                                QStringLiteral("AND s.codigo = :c"),
-                            {{QStringLiteral("c"), code}});
+    auto row =
+        db.selectOne(QString::fromLatin1(kProposalSelect) + QStringLiteral("AND s.codigo = :c"),
+                     {{QStringLiteral("c"), code}});
     if (!row)
         return row.error();
     if (!row->has_value())

@@ -4,18 +4,10 @@ namespace arvo {
 
 QString receivableLockName(int insurer, const QString& number)
 {
-    // The server compares proposal numbers without case, accents or trailing blanks: numbers it
-    // takes for one share one lock.
-    QString loose;
-    for (const QChar c : number.normalized(QString::NormalizationForm_KD)) {
-        if (!c.isMark())
-            loose += c;
-    }
-    while (loose.endsWith(QLatin1Char(' ')))
-        loose.chop(1);
-    // The server refuses lock names longer than 64 characters.
+    // Numbers the server takes for one share one lock. The server refuses lock names longer
+    // than 64 characters.
     return (QStringLiteral("arvo_docreceber_") + QString::number(insurer) + QLatin1Char('_') +
-            loose.toCaseFolded())
+            looseKey(number))
         .left(64);
 }
 
@@ -51,8 +43,9 @@ Status NamedLocks::take(const QStringList& names, int timeoutSeconds, const QStr
                          ? QStringLiteral("As parcelas desta proposta estão sendo geradas em outra "
                                           "estação.")
                          : busyMessage,
-                     fresh.size() == 1 ? fresh.first()
-                                       : QString::number(fresh.size()) + QStringLiteral(" bloqueios")};
+                     fresh.size() == 1
+                         ? fresh.first()
+                         : QString::number(fresh.size()) + QStringLiteral(" bloqueios")};
     }
     return {};
 }
