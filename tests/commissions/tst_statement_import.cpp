@@ -775,6 +775,8 @@ void TestStatementImport::commandLineCreditsAlikeFromEveryWriter()
     QVERIFY(!path.isEmpty());
     QCOMPARE(importWithArvo(path), expectedOut);
     QCOMPARE(importedRows(db), expected);
+}
+
 namespace {
 
 int writtenRows(Db& db)
@@ -940,6 +942,8 @@ void TestStatementImport::negativeLinesAreListedNeverCredited()
     QCOMPARE(later->outcomes.value(kCommissionWritten), 1);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM conta_produtor WHERE proposta = 'B1' AND "
                                       "parcelas = 1 AND credito = 50")), 1);
+}
+
 void TestStatementImport::settleModeSettlesTheReceivableFound_data()
 {
     QTest::addColumn<int>("layout");
