@@ -67,6 +67,8 @@ Status checkWritable(const QString& path);
 /// fallback, a malformed one an error naming the option.
 Result<QDate> dateOption(CliContext& ctx, const QString& name, QDate fallback = {});
 Result<int> intOption(CliContext& ctx, const QString& name, int fallback, int min, int max);
+/// Reads an option as a month MM/YYYY: the first day of that month.
+Result<QDate> monthOption(CliContext& ctx, const QString& name, QDate fallback = {});
 Result<double> numberOption(CliContext& ctx, const QString& name, double fallback);
 
 } // namespace arvo::cli

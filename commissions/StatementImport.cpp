@@ -1,4 +1,5 @@
 #include "commissions/StatementImport.h"
+#include "commissions/ImportHistory.h"
 #include "commissions/RetornoLock.h"
 
 #include "core/Audit.h"
@@ -74,6 +75,7 @@ struct Run
     QString origin;   ///< docorigem: first 50 characters of the file name
     QDate today;
     QString time;
+    ImportRecorder& history; ///< records every write of the run
 };
 
 const char* kProposalColumns =
@@ -731,6 +733,7 @@ Status settleReceivable(Run& run, const Row& r, double paid)
 Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const QList<Group>& groups,
                                                                qsizetype from, qsizetype to)
 {
+    run.history.dropOutcomes();
     auto proposals = findProposals(run, groups, from, to);
     if (!proposals)
         return proposals.error();
@@ -754,6 +757,8 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
                                           receivables[i - from], ledger, plan);
         plan.retornoByMarker[one.marker] << QString::number(groups[i].retornoCode);
         plan.results << one;
+        const auto& proposal = (*proposals)[i - from];
+        run.history.groupOutcome(groups[i].retornoCode, one.marker, proposal ? proposal->code : 0);
     }
 
     Db& db = run.db;
@@ -766,6 +771,10 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
                 plan.ledgerRows.join(QLatin1Char(',')));
             !st)
             return st.error();
+        if (auto st = run.history.recordLastInsert(QStringLiteral("conta_produtor"),
+                                                   plan.ledgerRows.size());
+            !st)
+            return st.error();
     }
     if (!plan.receivableDeletes.isEmpty()) {
         if (auto st = fillWorkTable(db, QStringLiteral("arvo_import_receivables"),
@@ -773,6 +782,14 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
             !st)
             return st.error();
         for (const char* column : {"doc", "nf"}) {
+            if (auto st = run.history.captureRows(
+                    QStringLiteral("docreceber"),
+                    QStringLiteral("FROM arvo_import_receivables R STRAIGHT_JOIN docreceber T ON "
+                                   "T.cliente = R.c AND T.%1 = R.k%2 AND T.parc = R.n")
+                        .arg(QLatin1String(column), QString(QLatin1Char(column[0]))),
+                    QLatin1Char('E'));
+                !st)
+                return st.error();
             if (auto st = db.execRaw(QStringLiteral("DELETE D FROM arvo_import_receivables R STRAIGHT_JOIN "
                                                     "docreceber D ON D.cliente = R.c AND D.%1 = "
                                                     "R.k%2 AND D.parc = R.n")
@@ -780,6 +797,17 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
                 !st)
                 return st.error();
         }
+    }
+    if (!plan.settlements.isEmpty()) {
+        QStringList codes;
+        for (const auto& settlement : plan.settlements)
+            codes << settlement.first["cod"].toString();
+        if (auto st = run.history.captureRows(QStringLiteral("docreceber"),
+                                              QStringLiteral("FROM docreceber T WHERE T.cod IN (") +
+                                                  codes.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                              QLatin1Char('A'));
+            !st)
+            return st.error();
     }
     for (const auto& [receivable, paid] : plan.settlements) {
         if (auto st = settleReceivable(run, receivable, paid); !st)
@@ -793,6 +821,10 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
                 plan.receivableRows.join(QLatin1Char(',')));
             !st)
             return st.error();
+        if (auto st = run.history.recordLastInsert(QStringLiteral("docreceber"),
+                                                   plan.receivableRows.size());
+            !st)
+            return st.error();
     }
     if (auto st = writeAudits(db, plan.audits); !st)
         return st.error();
@@ -802,6 +834,8 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
             !st)
             return st.error();
     }
+    if (auto st = run.history.flush(); !st)
+        return st.error();
     return std::pair{end, plan.results};
 }
 
@@ -908,7 +942,8 @@ Result<QList<int>> fillRetorno(Db& db, const QList<StatementLine>& lines, const 
 }
 
 QList<Group> groupLines(const StatementLayout& layout, const QList<StatementLine>& lines,
-                        const QList<int>& codes, const QDate& paymentDate)
+                        const QList<int>& codes, const QDate& paymentDate,
+                        QList<int>* lineGroups = nullptr)
 {
     QMap<std::pair<QString, int>, int> index;
     QList<Group> groups;
@@ -927,6 +962,8 @@ QList<Group> groupLines(const StatementLayout& layout, const QList<StatementLine
             groups << g;
         }
         Group& g = groups[*it];
+        if (lineGroups)
+            *lineGroups << g.retornoCode;
         g.base += l.base;
         // Every line's payment counts: taking one line's amount would settle a receivable
         // for less than the statement paid.
@@ -963,9 +1000,10 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
     if (auto st = work.make(); !st)
         return st.error();
 
+    ImportRecorder history(db);
     Run run{db, req, rules, fileName, fileName.left(50),
             req.today.isValid() ? req.today : QDate::currentDate(),
-            QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))};
+            QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), history};
 
     std::optional<Transaction> whole;
     if (req.dryRun) {
@@ -977,6 +1015,7 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
     StatementImportOutcome out;
     out.lines = int(lines->size());
     QList<int> codes;
+    QList<Group> groups;
     {
         std::optional<Transaction> tx;
         if (!req.dryRun) {
@@ -984,10 +1023,30 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
             if (!tx->started())
                 return tx->started().error();
         }
+        if (auto st = history.begin({req.filePath, req.insurer, req.administrator,
+                                     req.layout.auditName, req.paymentDate, req.account, req.user});
+            !st)
+            return st.error();
+        if (auto st = history.captureRows(QStringLiteral("retorno"), QStringLiteral("FROM retorno T"),
+                                          QLatin1Char('E'));
+            !st)
+            return st.error();
         auto filled = fillRetorno(db, *lines, req.paymentDate);
         if (!filled)
             return filled.error();
         codes = *filled;
+        QList<int> lineGroups;
+        groups = groupLines(req.layout, *lines, codes, req.paymentDate, &lineGroups);
+        if (!codes.isEmpty()) {
+            if (auto st = history.recordInserted(QStringLiteral("retorno"), codes.first(),
+                                                 codes.last());
+                !st)
+                return st.error();
+        }
+        if (auto st = history.recordLines(*lines, codes, lineGroups); !st)
+            return st.error();
+        if (auto st = history.flush(); !st)
+            return st.error();
         if (auto st = writeAudit(db,
                                  auditEntry(run, QStringLiteral("I"), QStringLiteral("Retorno"),
                                             QStringLiteral("Baixar ") + req.layout.auditName, 0, 0,
@@ -1003,7 +1062,7 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
     for (const StatementLine& l : *lines)
         out.totalPaid += l.paid;
 
-    const QList<Group> groups = groupLines(req.layout, *lines, codes, req.paymentDate);
+    out.run = history.id();
     out.groups = int(groups.size());
     const qsizetype total = groups.size();
     // Groups are written off a chunk at a time, each chunk in one transaction: a few statements
@@ -1033,6 +1092,22 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
                 return stoppedAt(groups[i], one.error());
         }
         next = to;
+    }
+    {
+        std::optional<Transaction> tx;
+        if (!req.dryRun) {
+            tx.emplace(db);
+            if (!tx->started())
+                return tx->started().error();
+        }
+        if (auto st = history.finish(out.lines, out.groups, out.credits, out.charges,
+                                     out.receivablesWritten, out.receivablesSettled, out.totalPaid);
+            !st)
+            return st.error();
+        if (tx) {
+            if (auto st = tx->commit(); !st)
+                return st.error();
+        }
     }
     reportProgress(progress, total, total, QStringLiteral("Importação Finalizada!!!"));
     // A dry run's transaction rolls back as it goes out of scope.

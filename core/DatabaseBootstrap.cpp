@@ -34,8 +34,21 @@ Status upgradeDatabase(Db& db)
 {
     // Columns added after the first databases were created; each statement is a no-op on a
     // database that already has them.
-    return db.execRaw(
-        QStringLiteral("ALTER TABLE fornecedores ADD COLUMN IF NOT EXISTS repasse INT"));
+    if (Status st = db.execRaw(
+            QStringLiteral("ALTER TABLE fornecedores ADD COLUMN IF NOT EXISTS repasse INT"));
+        !st)
+        return st;
+    // Our own schema files that may run again on an existing database.
+    static const QStringList rerunnable{QStringLiteral("60_importacoes.sql")};
+    for (const auto& [file, text] : schemaScripts()) {
+        if (!rerunnable.contains(file))
+            continue;
+        for (const QString& statement : splitSqlScript(text)) {
+            if (Status st = db.execRaw(statement); !st)
+                return st;
+        }
+    }
+    return {};
 }
 
 Result<OpenDatabase> openDatabase(const AppConfig& config, const QString& connectionName,
