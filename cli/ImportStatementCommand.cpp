@@ -136,10 +136,7 @@ int importStatement(CliContext& ctx)
     }
 
     // A file already imported is imported again only when asked.
-    auto sha = fileSha256(file);
-    if (!sha)
-        return fail(ctx, sha.error());
-    auto previous = previousImportOf(db, *sha);
+    auto previous = previousImportOfFile(db, file);
     if (!previous)
         return fail(ctx, previous.error());
     if (previous->has_value() && !ctx.isSet(QStringLiteral("again")))

@@ -358,6 +358,14 @@ Result<std::optional<ImportRun>> previousImportOf(Db& db, const QString& sha256)
     return std::optional<ImportRun>(runs->first());
 }
 
+Result<std::optional<ImportRun>> previousImportOfFile(Db& db, const QString& path)
+{
+    auto sha = fileSha256(path);
+    if (!sha)
+        return sha.error();
+    return previousImportOf(db, *sha);
+}
+
 QString alreadyImportedText(const ImportRun& run)
 {
     return QStringLiteral("Este arquivo já foi importado em %1 por %2.")

@@ -126,6 +126,8 @@ Result<std::optional<int>> lastImportRun(Db& db);
 
 /// The newest run, not undone, of a file with this checksum; nothing when there is none.
 Result<std::optional<ImportRun>> previousImportOf(Db& db, const QString& sha256);
+/// As previousImportOf, for the checksum of the file at `path`.
+Result<std::optional<ImportRun>> previousImportOfFile(Db& db, const QString& path);
 /// "Este arquivo já foi importado em dd/mm/yyyy hh:mm por USUÁRIO."
 QString alreadyImportedText(const ImportRun& run);
 
