@@ -16,6 +16,14 @@
 
 namespace arvo {
 
+/// The columns of a table and its key, as the history stores them.
+struct HistoryTable
+{
+    QString name;
+    QString key;
+    QStringList columns; ///< every column, the key included
+    QStringList digestColumns; ///< the columns whose change counts as a change of the row
+};
 /// What an import run is about, as it starts.
 struct ImportRunInfo
 {
@@ -77,14 +85,6 @@ private:
     QMap<QString, QMap<int, QStringList>> m_outcomes; ///< marker -> proposal -> group codes
 };
 
-/// The columns of a table and its key, as the history stores them.
-struct HistoryTable
-{
-    QString name;
-    QString key;
-    QStringList columns; ///< every column, the key included
-    QStringList digestColumns; ///< the columns whose change counts as a change of the row
-};
 /// The description of a table of the database.
 Result<HistoryTable> historyTable(Db& db, const QString& table);
 /// "JSON_OBJECT('a', T.a, ...)" over `columns` of the table aliased `alias`.

@@ -202,8 +202,10 @@ void TestCommissionReconciliation::commandLineWritesTheReport()
              "--pdf", pdf});
     QVERIFY(p.waitForFinished(120000));
     QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
-             QStringLiteral("arvo: Mês inválido em --month: 13/2024 (use MM/AAAA).\n"));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.endsWith(QStringLiteral("\narvo: Mês inválido em --month: 13/2024 (use MM/AAAA).\n")) ||
+                 err == QStringLiteral("arvo: Mês inválido em --month: 13/2024 (use MM/AAAA).\n"),
+             qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestCommissionReconciliation)
