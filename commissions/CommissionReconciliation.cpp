@@ -318,19 +318,28 @@ Result<Reconciliation> reconcileCommissions(Db& db, const ReconciliationRequest&
                            "A.importacao IN (%1) AND A.tabela = 'docreceber' AND A.operacao = 'I'%2 "
                            "AND NOT EXISTS (SELECT 1 FROM docreceber X WHERE X.cliente = D.cliente "
                            "AND X.doc = D.doc AND X.parc = D.parc AND X.cod <> D.cod AND NOT %3 AND "
-                           "NOT %4) AND NOT EXISTS (SELECT 1 FROM importacoes_alteracoes B JOIN "
-                           "importacoes BI ON BI.codigo = B.importacao AND BI.situacao <> 'D' WHERE "
-                           "B.tabela = 'docreceber' AND B.antes IS NOT NULL AND JSON_VALUE(B.antes, "
-                           "'$.cliente') = D.cliente AND JSON_VALUE(B.antes, '$.doc') = D.doc AND "
-                           "JSON_VALUE(B.antes, '$.parc') = D.parc AND NOT %5) ORDER BY D.cod")
+                           "NOT %4) ORDER BY D.cod")
                 .arg(in, filter, writtenByImport(QStringLiteral("X.cod")),
-                     QString::fromLatin1(kOldImportRow).arg(QStringLiteral("X")),
-                     writtenByImport(QStringLiteral("B.chave"))),
+                     QString::fromLatin1(kOldImportRow).arg(QStringLiteral("X"))),
             params);
         if (!written)
             return written.error();
+        // Expected receivables an import replaced, due in any month.
+        auto replaced = db.select(
+            QStringLiteral("SELECT JSON_VALUE(B.antes, '$.cliente') AS c, JSON_VALUE(B.antes, "
+                           "'$.doc') AS d, JSON_VALUE(B.antes, '$.parc') AS n FROM "
+                           "importacoes_alteracoes B JOIN importacoes BI ON BI.codigo = B.importacao "
+                           "AND BI.situacao <> 'D' WHERE B.tabela = 'docreceber' AND B.operacao = "
+                           "'E' AND NOT %1")
+                .arg(writtenByImport(QStringLiteral("B.chave"))));
+        if (!replaced)
+            return replaced.error();
+        QSet<QString> wasExpected;
+        for (const Row& r : *replaced)
+            wasExpected.insert(identity(r["c"], r["d"].toString(), r["n"]));
         for (const Row& r : *written) {
-            if (byIdentity.contains(identity(r["cliente"], r["doc"].toString(), r["parc"])))
+            const QString id = identity(r["cliente"], r["doc"].toString(), r["parc"]);
+            if (byIdentity.contains(id) || wasExpected.contains(id))
                 continue;
             ReconciliationLine l;
             l.status = ReconciliationStatus::Unexpected;

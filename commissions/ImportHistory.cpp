@@ -248,23 +248,21 @@ Status ImportRecorder::recordLastInsert(const QString& name, qint64 count)
 
 void ImportRecorder::groupOutcome(int groupCode, const QString& marker, int proposal)
 {
-    m_outcomes[marker][proposal] << QString::number(groupCode);
+    m_outcomes << QStringLiteral("SELECT %1 AS g, %2 AS m, %3 AS p")
+                      .arg(QString::number(groupCode), m_db.quote(marker.left(30)),
+                           proposal > 0 ? QString::number(proposal) : QStringLiteral("NULL"));
 }
 
 Status ImportRecorder::flush()
 {
     const QString run = QString::number(m_id);
-    for (auto m = m_outcomes.cbegin(); m != m_outcomes.cend(); ++m) {
-        for (auto p = m.value().cbegin(); p != m.value().cend(); ++p) {
-            if (auto st = m_db.execRaw(
-                    QStringLiteral("UPDATE importacoes_linhas SET resultado = %1, producao = %2 "
-                                   "WHERE importacao = %3 AND grupo IN (%4)")
-                        .arg(m_db.quote(m.key().left(30)),
-                             p.key() > 0 ? QString::number(p.key()) : QStringLiteral("NULL"), run,
-                             p.value().join(QLatin1Char(','))));
-                !st)
-                return st;
-        }
+    if (!m_outcomes.isEmpty()) {
+        if (auto st = m_db.execRaw(QStringLiteral("UPDATE importacoes_linhas L JOIN (%1) V ON "
+                                                  "L.importacao = %2 AND L.grupo = V.g SET "
+                                                  "L.resultado = V.m, L.producao = V.p")
+                                       .arg(m_outcomes.join(QStringLiteral(" UNION ALL ")), run));
+            !st)
+            return st;
     }
     m_outcomes.clear();
     auto pending = m_db.select(QStringLiteral("SELECT DISTINCT tabela FROM importacoes_alteracoes "

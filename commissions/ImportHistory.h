@@ -82,7 +82,7 @@ private:
     Db& m_db;
     int m_id = 0;
     QHash<QString, HistoryTable> m_tables;
-    QMap<QString, QMap<int, QStringList>> m_outcomes; ///< marker -> proposal -> group codes
+    QStringList m_outcomes; ///< "SELECT group, marker, proposal" rows not yet stored
 };
 
 /// The description of a table of the database.
