@@ -102,17 +102,17 @@ TFrmConciliacaoComissoes::TFrmConciliacaoComissoes(Db& db, const QString& curren
                     QStringLiteral("Parc"), QStringLiteral("Vencimento"), QStringLiteral("Esperado"),
                     QStringLiteral("Recebido"), QStringLiteral("Diferença"), QStringLiteral("Importação"),
                     QStringLiteral("Linha")});
-    for (int c : {0, 1, 2})
-        DBGrid1->setColumnWidth(c, c == 0 ? 150 : 110);
-    for (int c : {3, 8, 9})
-        DBGrid1->setColumnWidth(c, 60);
+    const int widths[] = {130, 110, 90, 40, 80, 80, 80, 80, 70, 45};
+    for (int c = 0; c < 10; ++c)
+        DBGrid1->setColumnWidth(c, widths[c]);
     m_chart = new QChartView;
     m_chart->setObjectName(QStringLiteral("m_chart"));
     m_chart->setRenderHint(QPainter::Antialiasing);
-    m_chart->setMinimumWidth(360);
+    m_chart->setMinimumWidth(300);
     lbtotais = new QLabel;
     lbtotais->setObjectName(QStringLiteral("lbtotais"));
     lbtotais->setWordWrap(true);
+    lbtotais->setMinimumHeight(40);
     lbfaltando = new QLabel;
     lbfaltando->setObjectName(QStringLiteral("lbfaltando"));
     lbfaltando->setWordWrap(true);
@@ -124,6 +124,7 @@ TFrmConciliacaoComissoes::TFrmConciliacaoComissoes(Db& db, const QString& curren
                     QStringLiteral("Arquivo"), QStringLiteral("Origem"), QStringLiteral("Pgto"),
                     QStringLiteral("Linhas"), QStringLiteral("Créditos"), QStringLiteral("Total"),
                     QStringLiteral("Situação")});
+    DBGrid2->setColumnWidth(1, 125);
     DBGrid2->setColumnWidth(3, 200);
     DBGrid2->setColumnWidth(4, 150);
     DBGrid3 = grid(QStringLiteral("DBGrid3"),
@@ -152,8 +153,9 @@ TFrmConciliacaoComissoes::TFrmConciliacaoComissoes(Db& db, const QString& curren
     auto* split = new QSplitter;
     split->addWidget(DBGrid1);
     split->addWidget(m_chart);
-    split->setStretchFactor(0, 3);
+    split->setStretchFactor(0, 5);
     split->setStretchFactor(1, 2);
+    split->setSizes({860, 300});
     auto* recButtons = new QHBoxLayout;
     recButtons->addWidget(btproposta);
     recButtons->addWidget(btimportacao);
