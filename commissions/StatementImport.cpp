@@ -785,14 +785,17 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
             if (auto st = run.history.captureRows(
                     QStringLiteral("docreceber"),
                     QStringLiteral("FROM arvo_import_receivables R STRAIGHT_JOIN docreceber T ON "
-                                   "T.cliente = R.c AND T.%1 = R.k%2 AND T.parc = R.n")
+                                   "T.cliente = R.c AND T.%1 = R.k%2 AND T.parc = R.n WHERE "
+                                   "R.k%2 IS NOT NULL")
                         .arg(QLatin1String(column), QString(QLatin1Char(column[0]))),
                     QLatin1Char('E'));
                 !st)
                 return st.error();
+            // A layout that compares one column only leaves the other NULL: without the
+            // filter the server would walk every receivable whose column is NULL for each row.
             if (auto st = db.execRaw(QStringLiteral("DELETE D FROM arvo_import_receivables R STRAIGHT_JOIN "
                                                     "docreceber D ON D.cliente = R.c AND D.%1 = "
-                                                    "R.k%2 AND D.parc = R.n")
+                                                    "R.k%2 AND D.parc = R.n WHERE R.k%2 IS NOT NULL")
                                          .arg(QLatin1String(column), QString(QLatin1Char(column[0]))));
                 !st)
                 return st.error();
