@@ -1,6 +1,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/Unitdm.h"
 #include "commissions/screens/UnitFrmBaixarParcAut.h"
+#include "commissions/screens/UnitFrmConciliacaoComissoes.h"
 #include "commissions/screens/UnitFrmContaVendedor.h"
 #include "commissions/screens/UnitFrmPgtoVendedores.h"
 #include "core/AppConfig.h"
@@ -47,6 +48,7 @@
 #include "registries/screens/UnitFrmStatusProp.h"
 
 #include <QApplication>
+#include <QDir>
 #include <memory>
 
 namespace {
@@ -192,6 +194,28 @@ void registerScreens()
                    [](QWidget* parent) -> QDialog* {
         return new TFrmBaixarParcAut(dm->db(), dm->currentUser(),
                                      arvo::AppConfig::load().programFolder, parent);
+    });
+    registerScreen(QStringLiteral("TFrmConciliacaoComissoes"),
+                   QStringLiteral("Conciliação de Comissões"), [](QWidget* parent) -> QDialog* {
+        auto* screen = new TFrmConciliacaoComissoes(dm->db(), dm->currentUser(), parent);
+        screen->setExportFolder(QDir(arvo::AppConfig::load().programFolder)
+                                    .filePath(QStringLiteral("relatorios")));
+        screen->setProposalOpener([screen](int code) {
+            // The proposal opens on the screen of its line of business.
+            const auto tipo = dm->db().scalar(QStringLiteral("SELECT tipo FROM seguros WHERE codigo = :c"),
+                                              {{QStringLiteral("c"), code}});
+            const bool pme = tipo && tipo->toString() == QLatin1String("01");
+            std::unique_ptr<QDialog> proposal(
+                createScreen(pme ? QStringLiteral("TFrmPlanoSaudeEmp") : QStringLiteral("TFrmPlanoSaudeInd"),
+                             screen));
+            if (auto* emp = qobject_cast<TFrmPlanoSaudeEmp*>(proposal.get()))
+                emp->loadProposal(code);
+            else if (auto* ind = qobject_cast<TFrmPlanoSaudeInd*>(proposal.get()))
+                ind->loadProposal(code);
+            if (proposal)
+                proposal->exec();
+        });
+        return screen;
     });
     registerScreen(QStringLiteral("TFrmContaVendedor"), QStringLiteral("Conta Produtor"),
                    [](QWidget* parent) -> QDialog* {

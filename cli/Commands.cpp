@@ -201,6 +201,17 @@ Result<QDate> dateOption(CliContext& ctx, const QString& name, QDate fallback)
     return date;
 }
 
+Result<QDate> monthOption(CliContext& ctx, const QString& name, QDate fallback)
+{
+    if (!ctx.isSet(name))
+        return fallback;
+    const QString text = ctx.option(name);
+    const QDate date = QDate::fromString(QStringLiteral("01/") + text, QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid())
+        return Error{QStringLiteral("Mês inválido em --%1: %2 (use MM/AAAA).").arg(name, text), {}};
+    return date;
+}
+
 Result<int> intOption(CliContext& ctx, const QString& name, int fallback, int min, int max)
 {
     if (!ctx.isSet(name))

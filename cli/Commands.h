@@ -71,6 +71,8 @@ Status checkWritableFolder(const QString& folder);
 /// fallback, a malformed one an error naming the option.
 Result<QDate> dateOption(CliContext& ctx, const QString& name, QDate fallback = {});
 Result<int> intOption(CliContext& ctx, const QString& name, int fallback, int min, int max);
+/// Reads an option as a month MM/YYYY: the first day of that month.
+Result<QDate> monthOption(CliContext& ctx, const QString& name, QDate fallback = {});
 Result<double> numberOption(CliContext& ctx, const QString& name, double fallback);
 
 /// Prints what setting up per-user accounts created: the login account's password and each

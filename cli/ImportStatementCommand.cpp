@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "commissions/ImportHistory.h"
 #include "commissions/StatementImport.h"
 #include "core/Parameters.h"
 
@@ -14,7 +15,7 @@ const CommandRegistration registration{
     {QStringLiteral("import-statement"),
          QStringLiteral("import-statement (--insurer NAME | --administrator NAME | --multi) --file PATH "
                         "--date DD/MM/YYYY [--account DESCRIPTION] [--pme] [--old-layout] [--dry-run] "
-                        "[--operator NAME]"),
+                        "[--operator NAME] [--again]"),
          {valueOption("insurer", "Insurer (clientes.fantasia) whose statement this is.", "name"),
           valueOption("administrator", "Administrator (adma.nome) whose statement this is.", "name"),
           flagOption("multi", "The multi-insurer sheet."),
@@ -24,7 +25,8 @@ const CommandRegistration registration{
           flagOption("pme", "HAPVIDA: the PME key column."),
           flagOption("old-layout", "HUMANA: the old layout."),
           flagOption("dry-run", "Run the whole import, then write nothing."),
-          valueOption("operator", "User name written in the audit rows (default ARVO).", "name")},
+          valueOption("operator", "User name written in the audit rows (default ARVO).", "name"),
+          flagOption("again", "Import a file that was already imported.")},
          &importStatement}};
 } // namespace
 
@@ -133,6 +135,15 @@ int importStatement(CliContext& ctx)
             req.account = (**code).toString();
     }
 
+    // A file already imported is imported again only when asked.
+    auto previous = previousImportOfFile(db, file);
+    if (!previous)
+        return fail(ctx, previous.error());
+    if (previous->has_value() && !ctx.isSet(QStringLiteral("again")))
+        return fail(ctx, Error{alreadyImportedText(**previous) +
+                                   QStringLiteral(" Use --again para importá-lo de novo."),
+                               {}});
+
     QElapsedTimer timer;
     timer.start();
     auto out = arvo::importStatement(db, req, {}, [&ctx](qint64 done, qint64 total, const QString&) {
@@ -143,6 +154,8 @@ int importStatement(CliContext& ctx)
     });
     if (!out)
         return fail(ctx, out.error());
+    if (!req.dryRun)
+        ctx.out << "importação: " << out->run << "\n";
     ctx.out << "linhas: " << out->lines << "\n"
             << "grupos: " << out->groups << "\n";
     for (auto it = out->outcomes.cbegin(); it != out->outcomes.cend(); ++it)

@@ -1,4 +1,5 @@
 #include "commissions/StatementImport.h"
+#include "commissions/ImportHistory.h"
 #include "commissions/RetornoLock.h"
 
 #include "core/Audit.h"
@@ -82,6 +83,7 @@ struct Run
     QString origin;   ///< docorigem: first 50 characters of the file name
     QDate today;
     QString time;
+    ImportRecorder& history; ///< records every write of the run
 };
 
 const char* kProposalColumns =
@@ -737,6 +739,7 @@ Status settleReceivables(Run& run, const QMap<int, double>& settlements)
 Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const QList<Group>& groups,
                                                                qsizetype from, qsizetype to)
 {
+    run.history.dropOutcomes();
     auto proposals = findProposals(run, groups, from, to);
     if (!proposals)
         return proposals.error();
@@ -760,6 +763,8 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
                                           receivables[i - from], ledger, plan);
         plan.retornoByMarker[one.marker] << QString::number(groups[i].retornoCode);
         plan.results << one;
+        const auto& proposal = (*proposals)[i - from];
+        run.history.groupOutcome(groups[i].retornoCode, one.marker, proposal ? proposal->code : 0);
     }
 
     Db& db = run.db;
@@ -772,6 +777,10 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
                 plan.ledgerRows.join(QLatin1Char(',')));
             !st)
             return st.error();
+        if (auto st = run.history.recordLastInsert(QStringLiteral("conta_produtor"),
+                                                   plan.ledgerRows.size());
+            !st)
+            return st.error();
     }
     if (!plan.receivableDeletes.isEmpty()) {
         if (auto st = fillWorkTable(db, QStringLiteral("arvo_import_receivables"),
@@ -779,13 +788,35 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
             !st)
             return st.error();
         for (const char* column : {"doc", "nf"}) {
+            if (auto st = run.history.captureRows(
+                    QStringLiteral("docreceber"),
+                    QStringLiteral("FROM arvo_import_receivables R STRAIGHT_JOIN docreceber T ON "
+                                   "T.cliente = R.c AND T.%1 = R.k%2 AND T.parc = R.n WHERE "
+                                   "R.k%2 IS NOT NULL")
+                        .arg(QLatin1String(column), QString(QLatin1Char(column[0]))),
+                    QLatin1Char('E'));
+                !st)
+                return st.error();
+            // A layout that compares one column only leaves the other NULL: without the
+            // filter the server would walk every receivable whose column is NULL for each row.
             if (auto st = db.execRaw(QStringLiteral("DELETE D FROM arvo_import_receivables R STRAIGHT_JOIN "
                                                     "docreceber D ON D.cliente = R.c AND D.%1 = "
-                                                    "R.k%2 AND D.parc = R.n")
+                                                    "R.k%2 AND D.parc = R.n WHERE R.k%2 IS NOT NULL")
                                          .arg(QLatin1String(column), QString(QLatin1Char(column[0]))));
                 !st)
                 return st.error();
         }
+    }
+    if (!plan.settlements.isEmpty()) {
+        QStringList codes;
+        for (auto it = plan.settlements.cbegin(); it != plan.settlements.cend(); ++it)
+            codes << QString::number(it.key());
+        if (auto st = run.history.captureRows(QStringLiteral("docreceber"),
+                                              QStringLiteral("FROM docreceber T WHERE T.cod IN (") +
+                                                  codes.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                              QLatin1Char('A'));
+            !st)
+            return st.error();
     }
     if (auto st = settleReceivables(run, plan.settlements); !st)
         return st.error();
@@ -797,6 +828,10 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
                 plan.receivableRows.join(QLatin1Char(',')));
             !st)
             return st.error();
+        if (auto st = run.history.recordLastInsert(QStringLiteral("docreceber"),
+                                                   plan.receivableRows.size());
+            !st)
+            return st.error();
     }
     if (auto st = writeAudits(db, plan.audits); !st)
         return st.error();
@@ -806,6 +841,8 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
             !st)
             return st.error();
     }
+    if (auto st = run.history.flush(); !st)
+        return st.error();
     return std::pair{end, plan.results};
 }
 
@@ -911,7 +948,8 @@ Result<QList<int>> fillRetorno(Db& db, const QList<StatementLine>& lines, const 
 }
 
 QList<Group> groupLines(const StatementLayout& layout, const QList<StatementLine>& lines,
-                        const QList<int>& codes, const QDate& paymentDate)
+                        const QList<int>& codes, const QDate& paymentDate,
+                        QList<int>* lineGroups = nullptr)
 {
     QMap<std::tuple<QString, int, bool>, int> index;
     QList<Group> groups;
@@ -935,6 +973,8 @@ QList<Group> groupLines(const StatementLayout& layout, const QList<StatementLine
             groups << g;
         }
         Group& g = groups[*it];
+        if (lineGroups)
+            *lineGroups << g.retornoCode;
         g.base += l.base;
         // Every line's payment counts: taking one line's amount would settle a receivable
         // for less than the statement paid.
@@ -971,9 +1011,10 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
     if (auto st = work.make(); !st)
         return st.error();
 
+    ImportRecorder history(db);
     Run run{db, req, rules, fileName, fileName.left(50),
             req.today.isValid() ? req.today : QDate::currentDate(),
-            QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))};
+            QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), history};
 
     std::optional<Transaction> whole;
     if (req.dryRun) {
@@ -985,6 +1026,7 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
     StatementImportOutcome out;
     out.lines = int(lines->size());
     QList<int> codes;
+    QList<Group> groups;
     {
         std::optional<Transaction> tx;
         if (!req.dryRun) {
@@ -992,10 +1034,30 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
             if (!tx->started())
                 return tx->started().error();
         }
+        if (auto st = history.begin({req.filePath, req.insurer, req.administrator,
+                                     req.layout.auditName, req.paymentDate, req.account, req.user});
+            !st)
+            return st.error();
+        if (auto st = history.captureRows(QStringLiteral("retorno"), QStringLiteral("FROM retorno T"),
+                                          QLatin1Char('E'));
+            !st)
+            return st.error();
         auto filled = fillRetorno(db, *lines, req.paymentDate);
         if (!filled)
             return filled.error();
         codes = *filled;
+        QList<int> lineGroups;
+        groups = groupLines(req.layout, *lines, codes, req.paymentDate, &lineGroups);
+        if (!codes.isEmpty()) {
+            if (auto st = history.recordInserted(QStringLiteral("retorno"), codes.first(),
+                                                 codes.last());
+                !st)
+                return st.error();
+        }
+        if (auto st = history.recordLines(*lines, codes, lineGroups); !st)
+            return st.error();
+        if (auto st = history.flush(); !st)
+            return st.error();
         if (auto st = writeAudit(db,
                                  auditEntry(run, QStringLiteral("I"), QStringLiteral("Retorno"),
                                             QStringLiteral("Baixar ") + req.layout.auditName, 0, 0,
@@ -1011,7 +1073,7 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
     for (const StatementLine& l : *lines)
         out.totalPaid += l.paid;
 
-    const QList<Group> groups = groupLines(req.layout, *lines, codes, req.paymentDate);
+    out.run = history.id();
     out.groups = int(groups.size());
     const qsizetype total = groups.size();
     // Groups are written off a chunk at a time, each chunk in one transaction: a few statements
@@ -1041,6 +1103,22 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
                 return stoppedAt(groups[i], one.error());
         }
         next = to;
+    }
+    {
+        std::optional<Transaction> tx;
+        if (!req.dryRun) {
+            tx.emplace(db);
+            if (!tx->started())
+                return tx->started().error();
+        }
+        if (auto st = history.finish(out.lines, out.groups, out.credits, out.charges,
+                                     out.receivablesWritten, out.receivablesSettled, out.totalPaid);
+            !st)
+            return st.error();
+        if (tx) {
+            if (auto st = tx->commit(); !st)
+                return st.error();
+        }
     }
     reportProgress(progress, total, total, QStringLiteral("Importação Finalizada!!!"));
     // A dry run's transaction rolls back as it goes out of scope.

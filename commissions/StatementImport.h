@@ -56,6 +56,7 @@ struct StatementImportRequest
 
 struct StatementImportOutcome
 {
+    int run = 0;                 ///< importacoes.codigo of this run in the import history
     int lines = 0;
     int groups = 0;
     QMap<QString, int> outcomes; ///< marker -> groups

@@ -39,7 +39,8 @@ Status upgradeDatabase(Db& db)
         !st)
         return st;
     // Our own schema files that may run again on an existing database.
-    static const QStringList rerunnable{QStringLiteral("50_security.sql")};
+    static const QStringList rerunnable{QStringLiteral("50_security.sql"),
+                                        QStringLiteral("60_importacoes.sql")};
     for (const auto& [file, text] : schemaScripts()) {
         if (!rerunnable.contains(file))
             continue;

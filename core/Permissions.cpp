@@ -124,6 +124,8 @@ QList<MenuCommand> buildTable()
                        R::ZeroDenies, "TFrmBaixarQualicorp",
                        "Baixar Extrato de Comissões - Qualicorp"));
     t << hidden(special("Movimentação > Baixar Extrato de Comissões - Amil", CommandKind::Nothing));
+    t << screen("Movimentação > Conciliação de Comissões", "movimentacao", R::FiveRequired,
+                "TFrmConciliacaoComissoes", "Conciliação de Comissões");
     t << screen("Movimentação > Baixar/Antecipar Parcela Manualmente", "movimentacao",
                 R::FiveRequired, "TFrmBaixarParcManual", "Baixar Parcela Manual");
     t << screen("Movimentação > Comissão de Seguradora/Corretora", "movimentacao",

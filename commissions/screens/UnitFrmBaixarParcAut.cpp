@@ -1,5 +1,6 @@
 #include "commissions/screens/UnitFrmBaixarParcAut.h"
 
+#include "commissions/ImportHistory.h"
 #include "commissions/StatementAnalysis.h"
 #include "commissions/StatementListing.h"
 #include "commissions/screens/StatementListingReport.h"
@@ -451,6 +452,18 @@ void TFrmBaixarParcAut::btbaixarClick()
     const auto prepared = prepareStatementImport(m_db, form());
     if (refused(prepared))
         return;
+    // A file already imported is imported again only when the user confirms it.
+    if (!prepared->request.dryRun) {
+        const auto previous = previousImportOfFile(m_db, prepared->request.filePath);
+        if (!previous) {
+            showError(previous.error());
+            return;
+        }
+        if (previous->has_value() &&
+            !ask(alreadyImportedText(**previous) + QStringLiteral("\nDeseja importá-lo novamente?"),
+                 kCaption))
+            return;
+    }
 
     setRunning(true);
     lbResumo->clear();

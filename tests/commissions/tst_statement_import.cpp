@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -760,7 +761,9 @@ void TestStatementImport::commandLineCreditsAlikeFromEveryWriter()
                  "--insurer", "HUMANA", "--file", path, "--date", "15/05/2024"});
         if (!p.waitForFinished(120000))
             return QStringLiteral("timed out");
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        // The run's number differs from one import to the next.
+        const QString out = QString::fromUtf8(p.readAllStandardOutput())
+                                .remove(QRegularExpression(QStringLiteral("^importação: \\d+\n")));
         if (p.exitCode() != 0)
             return QStringLiteral("exit %1: %2").arg(p.exitCode()).arg(QString::fromUtf8(p.readAllStandardError()));
         return out;

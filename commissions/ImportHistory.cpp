@@ -1,0 +1,381 @@
+#include "commissions/ImportHistory.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace arvo {
+
+namespace {
+
+/// Columns whose change is no change of the row: the ledger listing rewrites the running
+/// balance every time a period is shown.
+bool digested(const QString& table, const QString& column)
+{
+    return !(table == QLatin1String("conta_produtor") && column == QLatin1String("saldo"));
+}
+
+QString joinInts(const QList<int>& values)
+{
+    QStringList out;
+    out.reserve(values.size());
+    for (int v : values)
+        out << QString::number(v);
+    return out.join(QLatin1Char(','));
+}
+
+ImportRun runFrom(const Row& r)
+{
+    ImportRun run;
+    run.id = r["codigo"].toInt();
+    run.when = r["momento"].toDateTime();
+    run.user = r["operador"].toString();
+    run.file = r["arquivo"].toString();
+    run.source = r["origem"].toString();
+    run.layout = r["layout"].toString();
+    run.paymentDate = r["data_pgto"].toDate();
+    run.lines = r["linhas"].toInt();
+    run.groups = r["grupos"].toInt();
+    run.credits = r["creditos"].toInt();
+    run.charges = r["encargos"].toInt();
+    run.receivablesWritten = r["receber_gravados"].toInt();
+    run.receivablesSettled = r["receber_baixados"].toInt();
+    run.totalPaid = r["total_pago"].toDouble();
+    const QString state = r["situacao"].toString();
+    run.state = state.isEmpty() ? QLatin1Char('A') : state.at(0);
+    return run;
+}
+
+const char* kRunColumns = "codigo, momento, operador, arquivo, origem, layout, data_pgto, linhas, "
+                          "grupos, creditos, encargos, receber_gravados, receber_baixados, "
+                          "total_pago, situacao";
+
+/// Adds each run's outcome counts (groups per outcome).
+Status addOutcomes(Db& db, QList<ImportRun>& runs)
+{
+    if (runs.isEmpty())
+        return {};
+    QList<int> ids;
+    QHash<int, qsizetype> at;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        ids << runs[i].id;
+        at.insert(runs[i].id, i);
+    }
+    auto rows = db.select(QStringLiteral("SELECT importacao, resultado, COUNT(DISTINCT grupo) AS n "
+                                         "FROM importacoes_linhas WHERE importacao IN (%1) AND "
+                                         "resultado IS NOT NULL GROUP BY importacao, resultado")
+                              .arg(joinInts(ids)));
+    if (!rows)
+        return rows.error();
+    for (const Row& r : *rows)
+        runs[at.value(r["importacao"].toInt())].outcomes.insert(r["resultado"].toString(),
+                                                                r["n"].toInt());
+    return {};
+}
+
+Result<QList<ImportRun>> selectRuns(Db& db, const QString& where, const Params& params)
+{
+    auto rows = db.select(QStringLiteral("SELECT %1 FROM importacoes %2 ORDER BY codigo DESC")
+                              .arg(QLatin1String(kRunColumns), where),
+                          params);
+    if (!rows)
+        return rows.error();
+    QList<ImportRun> runs;
+    for (const Row& r : *rows)
+        runs << runFrom(r);
+    if (auto st = addOutcomes(db, runs); !st)
+        return st.error();
+    return runs;
+}
+
+} // namespace
+
+Result<HistoryTable> historyTable(Db& db, const QString& table)
+{
+    auto rows = db.select(QStringLiteral("SELECT COLUMN_NAME, COLUMN_KEY FROM "
+                                         "information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                         "DATABASE() AND TABLE_NAME = :t ORDER BY ORDINAL_POSITION"),
+                          {{QStringLiteral("t"), table}});
+    if (!rows)
+        return rows.error();
+    HistoryTable t;
+    t.name = table;
+    for (const Row& r : *rows) {
+        const QString column = r.value(0).toString();
+        t.columns << column;
+        if (digested(table, column))
+            t.digestColumns << column;
+        if (r.value(1).toString() == QLatin1String("PRI"))
+            t.key = column;
+    }
+    if (t.key.isEmpty())
+        return Error{QStringLiteral("A tabela %1 não tem chave para o histórico de importações.")
+                         .arg(table),
+                     {}};
+    return t;
+}
+
+QString jsonOfColumns(const QStringList& columns, const QString& alias)
+{
+    QStringList parts;
+    parts.reserve(columns.size());
+    for (const QString& c : columns)
+        parts << QStringLiteral("'%1', %2.%3").arg(c, alias, Db::quoteName(c));
+    return QStringLiteral("JSON_OBJECT(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+Result<QString> fileSha256(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return Error{QStringLiteral("Não foi possível ler o arquivo %1.").arg(path), f.errorString()};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f))
+        return Error{QStringLiteral("Não foi possível ler o arquivo %1.").arg(path), f.errorString()};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+Result<HistoryTable> ImportRecorder::table(const QString& name)
+{
+    if (auto it = m_tables.constFind(name); it != m_tables.cend())
+        return *it;
+    auto t = historyTable(m_db, name);
+    if (t)
+        m_tables.insert(name, *t);
+    return t;
+}
+
+Status ImportRecorder::begin(const ImportRunInfo& info)
+{
+    auto sha = fileSha256(info.filePath);
+    if (!sha)
+        return sha.error();
+    auto source = m_db.scalar(
+        QStringLiteral("SELECT COALESCE((SELECT fantasia FROM clientes WHERE codigo = :c), "
+                       "(SELECT nome FROM adma WHERE codigo = :a))"),
+        {{QStringLiteral("c"), info.insurer}, {QStringLiteral("a"), info.administrator}});
+    if (!source)
+        return source.error();
+    auto inserted = m_db.exec(
+        QStringLiteral("INSERT INTO importacoes (momento, operador, arquivo, sha256, seguradora, "
+                       "administradora, origem, layout, data_pgto, conta) VALUES (NOW(), :u, :f, "
+                       ":h, NULLIF(:c, 0), NULLIF(:a, 0), :o, :l, :d, NULLIF(:k, ''))"),
+        {{QStringLiteral("u"), info.user.left(30)},
+         {QStringLiteral("f"), QFileInfo(info.filePath).fileName().left(255)},
+         {QStringLiteral("h"), *sha},
+         {QStringLiteral("c"), info.insurer},
+         {QStringLiteral("a"), info.administrator},
+         {QStringLiteral("o"), source->isNull() ? QStringLiteral("PLANILHA MULTI-SEGURADORAS")
+                                                : source->toString().left(70)},
+         {QStringLiteral("l"), info.layout.left(30)},
+         {QStringLiteral("d"), info.paymentDate},
+         {QStringLiteral("k"), info.account}});
+    if (!inserted)
+        return inserted.error();
+    auto id = m_db.lastInsertId();
+    if (!id)
+        return id.error();
+    m_id = int(*id);
+    return {};
+}
+
+Status ImportRecorder::recordLines(const QList<StatementLine>& lines, const QList<int>& retornoCodes,
+                                   const QList<int>& groupCodes)
+{
+    constexpr qsizetype chunk = 1000;
+    const QString run = QString::number(m_id);
+    for (qsizetype from = 0; from < lines.size(); from += chunk) {
+        QStringList values;
+        for (qsizetype i = from; i < std::min(lines.size(), from + chunk); ++i) {
+            const StatementLine& l = lines[i];
+            values << QStringLiteral("(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10)")
+                          .arg(run, QString::number(l.sheetRow), QString::number(retornoCodes[i]),
+                               QString::number(groupCodes[i]), m_db.quote(l.key.left(20)),
+                               QString::number(l.installment), m_db.quote(l.base),
+                               m_db.quote(l.paid),
+                               l.date ? m_db.quote(*l.date) : QStringLiteral("NULL"))
+                          .arg(m_db.quote(l.name.left(50)));
+        }
+        if (auto st = m_db.execRaw(QStringLiteral("INSERT INTO importacoes_linhas (importacao, "
+                                                  "linha, retorno, grupo, apolice, parcela, "
+                                                  "valor_base, valor_doc, data_baixa, nome) VALUES ") +
+                                   values.join(QLatin1Char(',')));
+            !st)
+            return st;
+    }
+    return {};
+}
+
+Status ImportRecorder::captureRows(const QString& name, const QString& from, QChar operation)
+{
+    auto t = table(name);
+    if (!t)
+        return t.error();
+    return m_db.execRaw(
+        QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, operacao, "
+                       "antes) SELECT %1, '%2', T.%3, '%4', %5 %6 ON DUPLICATE KEY UPDATE "
+                       "pendente = 1")
+            .arg(QString::number(m_id), name, Db::quoteName(t->key), QString(operation),
+                 jsonOfColumns(t->columns, QStringLiteral("T")), from));
+}
+
+Status ImportRecorder::recordInserted(const QString& name, qint64 first, qint64 last)
+{
+    if (last < first)
+        return {};
+    auto t = table(name);
+    if (!t)
+        return t.error();
+    const QString key = Db::quoteName(t->key);
+    return m_db.execRaw(
+        QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, operacao) "
+                       "SELECT %1, '%2', T.%3, 'I' FROM %2 T WHERE T.%3 BETWEEN %4 AND %5 "
+                       "ON DUPLICATE KEY UPDATE pendente = 1")
+            .arg(QString::number(m_id), name, key, QString::number(first), QString::number(last)));
+}
+
+Status ImportRecorder::recordLastInsert(const QString& name, qint64 count)
+{
+    if (count <= 0)
+        return {};
+    auto first = m_db.scalar(QStringLiteral("SELECT LAST_INSERT_ID()"));
+    if (!first)
+        return first.error();
+    const qint64 a = first->toLongLong();
+    return recordInserted(name, a, a + count - 1);
+}
+
+void ImportRecorder::groupOutcome(int groupCode, const QString& marker, int proposal)
+{
+    m_outcomes << QStringLiteral("SELECT %1 AS g, %2 AS m, %3 AS p")
+                      .arg(QString::number(groupCode), m_db.quote(marker.left(30)),
+                           proposal > 0 ? QString::number(proposal) : QStringLiteral("NULL"));
+}
+
+Status ImportRecorder::flush()
+{
+    const QString run = QString::number(m_id);
+    if (!m_outcomes.isEmpty()) {
+        if (auto st = m_db.execRaw(QStringLiteral("UPDATE importacoes_linhas L JOIN (%1) V ON "
+                                                  "L.importacao = %2 AND L.grupo = V.g SET "
+                                                  "L.resultado = V.m, L.producao = V.p")
+                                       .arg(m_outcomes.join(QStringLiteral(" UNION ALL ")), run));
+            !st)
+            return st;
+    }
+    m_outcomes.clear();
+    auto pending = m_db.select(QStringLiteral("SELECT DISTINCT tabela FROM importacoes_alteracoes "
+                                              "WHERE importacao = %1 AND pendente = 1")
+                                   .arg(run));
+    if (!pending)
+        return pending.error();
+    for (const Row& r : *pending) {
+        auto t = table(r.value(0).toString());
+        if (!t)
+            return t.error();
+        const QString key = Db::quoteName(t->key);
+        if (auto st = m_db.execRaw(
+                QStringLiteral("UPDATE importacoes_alteracoes A LEFT JOIN %1 T ON T.%2 = A.chave "
+                               "SET A.depois = IF(T.%2 IS NULL, NULL, MD5(%3)), A.pendente = 0 "
+                               "WHERE A.importacao = %4 AND A.tabela = '%1' AND A.pendente = 1")
+                    .arg(t->name, key, jsonOfColumns(t->digestColumns, QStringLiteral("T")), run));
+            !st)
+            return st;
+    }
+    return {};
+}
+
+Status ImportRecorder::finish(int lines, int groups, int credits, int charges, int written,
+                              int settled, double totalPaid)
+{
+    auto st = m_db.exec(QStringLiteral("UPDATE importacoes SET linhas = :l, grupos = :g, creditos "
+                                       "= :c, encargos = :e, receber_gravados = :w, "
+                                       "receber_baixados = :s, total_pago = :t, situacao = 'C' "
+                                       "WHERE codigo = :id"),
+                        {{QStringLiteral("l"), lines},
+                         {QStringLiteral("g"), groups},
+                         {QStringLiteral("c"), credits},
+                         {QStringLiteral("e"), charges},
+                         {QStringLiteral("w"), written},
+                         {QStringLiteral("s"), settled},
+                         {QStringLiteral("t"), totalPaid},
+                         {QStringLiteral("id"), m_id}});
+    if (!st)
+        return st.error();
+    return {};
+}
+
+QString importStateText(QChar state)
+{
+    if (state == QLatin1Char('C'))
+        return QStringLiteral("concluída");
+    if (state == QLatin1Char('D'))
+        return QStringLiteral("desfeita");
+    return QStringLiteral("interrompida");
+}
+
+Result<QList<ImportRun>> importRuns(Db& db, std::optional<QDate> month)
+{
+    if (!month)
+        return selectRuns(db, {}, {});
+    const QDate first(month->year(), month->month(), 1);
+    return selectRuns(db, QStringLiteral("WHERE data_pgto BETWEEN :a AND :b"),
+                      {{QStringLiteral("a"), first},
+                       {QStringLiteral("b"), first.addMonths(1).addDays(-1)}});
+}
+
+Result<std::optional<ImportRun>> importRun(Db& db, int id)
+{
+    auto runs = selectRuns(db, QStringLiteral("WHERE codigo = :id"), {{QStringLiteral("id"), id}});
+    if (!runs)
+        return runs.error();
+    if (runs->isEmpty())
+        return std::optional<ImportRun>();
+    return std::optional<ImportRun>(runs->first());
+}
+
+Result<std::optional<int>> lastImportRun(Db& db)
+{
+    auto id = db.scalar(QStringLiteral("SELECT MAX(codigo) FROM importacoes WHERE situacao <> 'D'"));
+    if (!id)
+        return id.error();
+    if (id->isNull())
+        return std::optional<int>();
+    return std::optional<int>(id->toInt());
+}
+
+Result<std::optional<ImportRun>> previousImportOf(Db& db, const QString& sha256)
+{
+    auto runs = selectRuns(db, QStringLiteral("WHERE sha256 = :h AND situacao <> 'D'"),
+                           {{QStringLiteral("h"), sha256}});
+    if (!runs)
+        return runs.error();
+    if (runs->isEmpty())
+        return std::optional<ImportRun>();
+    return std::optional<ImportRun>(runs->first());
+}
+
+Result<std::optional<ImportRun>> previousImportOfFile(Db& db, const QString& path)
+{
+    auto sha = fileSha256(path);
+    if (!sha)
+        return sha.error();
+    return previousImportOf(db, *sha);
+}
+
+QString alreadyImportedText(const ImportRun& run)
+{
+    return QStringLiteral("Este arquivo já foi importado em %1 por %2.")
+        .arg(run.when.toString(QStringLiteral("dd/MM/yyyy hh:mm")), run.user);
+}
+
+Result<Rows> importLines(Db& db, int id)
+{
+    return db.select(QStringLiteral("SELECT linha, apolice, parcela, valor_base, valor_doc, "
+                                    "data_baixa, nome, resultado, producao, grupo FROM "
+                                    "importacoes_linhas WHERE importacao = :id ORDER BY codigo"),
+                     {{QStringLiteral("id"), id}});
+}
+
+} // namespace arvo

@@ -1,0 +1,67 @@
+-- History of the commission statement imports: every run, every statement line with its
+-- outcome, and every row a run wrote or changed with the values it had before, so that a whole
+-- run can be undone. Every statement here can run again on a database that already has it:
+-- upgradeDatabase() runs this file on databases created by earlier versions.
+
+-- One row per import run.
+CREATE TABLE IF NOT EXISTS importacoes (
+    codigo          INT AUTO_INCREMENT PRIMARY KEY,
+    momento         DATETIME NOT NULL,     -- when the run started
+    operador        VARCHAR(30),           -- usuarios.nome
+    arquivo         VARCHAR(255),          -- file name, without its folder
+    sha256          CHAR(64),              -- checksum of the file's bytes
+    seguradora      INT,                   -- clientes.codigo on the insurer route
+    administradora  INT,                   -- adma.codigo on the administrator route
+    origem          VARCHAR(70),           -- insurer or administrator name, as chosen
+    layout          VARCHAR(30),           -- the layout's name ("QUALICORP", "Humana" ...)
+    data_pgto       DATE,                  -- "Data Crédito" of the statement
+    conta           VARCHAR(5),            -- contascorrente.conta credited
+    linhas          INT,
+    grupos          INT,
+    creditos        INT,
+    encargos        INT,
+    receber_gravados INT,
+    receber_baixados INT,
+    total_pago      DOUBLE,
+    situacao        CHAR(1) NOT NULL DEFAULT 'A', -- A stopped or running, C complete, D undone
+    desfeita_em     DATETIME,
+    desfeita_por    VARCHAR(30),
+    KEY ix_importacoes_sha256 (sha256),
+    KEY ix_importacoes_data_pgto (data_pgto)
+);
+
+-- Every line of a run's statement, with the outcome of its group.
+CREATE TABLE IF NOT EXISTS importacoes_linhas (
+    codigo          INT AUTO_INCREMENT PRIMARY KEY,
+    importacao      INT NOT NULL,          -- importacoes.codigo
+    linha           INT,                   -- row of the sheet
+    retorno         INT,                   -- retorno.codigo the line had
+    grupo           INT,                   -- retorno.codigo of its group's first line
+    apolice         VARCHAR(20),
+    parcela         INT,
+    valor_base      DOUBLE,
+    valor_doc       DOUBLE,
+    data_baixa      DATE,
+    nome            VARCHAR(50),
+    resultado       VARCHAR(30),           -- the group's outcome (retorno.obs)
+    producao        INT,                   -- seguros.codigo matched; NULL when none
+    KEY ix_importacoes_linhas_grupo (importacao, grupo),
+    KEY ix_importacoes_linhas_producao (producao, parcela)
+);
+
+-- Every row a run inserted (operacao I, antes NULL), changed (A) or deleted (E), with the row
+-- as it was before (a JSON object of its columns) and a digest of the row as the run left it
+-- (NULL when the run left no such row).
+CREATE TABLE IF NOT EXISTS importacoes_alteracoes (
+    codigo          INT AUTO_INCREMENT PRIMARY KEY,
+    importacao      INT NOT NULL,          -- importacoes.codigo
+    tabela          VARCHAR(30) NOT NULL,
+    chave           INT NOT NULL,          -- the row's key in tabela
+    operacao        CHAR(1) NOT NULL,
+    antes           LONGTEXT,
+    depois          CHAR(32),
+    pendente        TINYINT NOT NULL DEFAULT 1, -- depois still to be taken
+    UNIQUE KEY ix_importacoes_alteracoes_linha (importacao, tabela, chave),
+    KEY ix_importacoes_alteracoes_chave (tabela, chave),
+    KEY ix_importacoes_alteracoes_pendente (importacao, pendente)
+);
