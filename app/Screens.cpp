@@ -2,6 +2,7 @@
 #include "app/Unitdm.h"
 #include "commissions/screens/UnitFrmBaixarParcAut.h"
 #include "commissions/screens/UnitFrmContaVendedor.h"
+#include "commissions/screens/UnitFrmLayoutsExtrato.h"
 #include "commissions/screens/UnitFrmPgtoVendedores.h"
 #include "core/AppConfig.h"
 #include "core/screens/MessageService.h"
@@ -123,6 +124,7 @@ void registerScreens()
         return new TFrmBaixarParcAut(dm->db(), dm->currentUser(),
                                      arvo::AppConfig::load().programFolder, parent);
     });
+    registerPlain<TFrmLayoutsExtrato>("TFrmLayoutsExtrato", "Layouts de Extrato");
     registerScreen(QStringLiteral("TFrmContaVendedor"), QStringLiteral("Conta Produtor"),
                    [](QWidget* parent) -> QDialog* {
         return new TFrmContaVendedor(dm->db(), dm->currentUser(), arvo::AppConfig::load(), parent);
