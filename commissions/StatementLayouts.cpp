@@ -307,6 +307,11 @@ QVariantMap layoutColumns(const LayoutDefinition& def)
     m.insert(QStringLiteral("modo"), textOf(kModes, l.mode));
     m.insert(QStringLiteral("chavereceber"), textOf(kReceivableKeys, l.receivableKey));
     m.insert(QStringLiteral("regra"), ruleName(l.id));
+    // The text columns are NOT NULL: an absent text is stored empty.
+    for (auto it = m.begin(); it != m.end(); ++it) {
+        if (it->typeId() == QMetaType::QString && it->toString().isNull())
+            *it = QStringLiteral("");
+    }
     return m;
 }
 

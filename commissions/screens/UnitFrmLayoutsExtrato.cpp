@@ -387,13 +387,14 @@ LayoutDefinition TFrmLayoutsExtrato::definition() const
         m.insert(c->objectName().mid(2), c->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
     for (QComboBox* c : {cbagrupamento, cbbusca, cbmodo, cbchavereceber, cbregra})
         m.insert(c->objectName().mid(2), chosen(c));
+    // The screen offers only valid codes; a base list that is no list stays empty and is
+    // refused when stored.
     auto def = layoutFromColumns(m);
-    // The screen offers only valid codes; a base list that is no list stays empty and is refused.
-    LayoutDefinition out = def ? *def : LayoutDefinition{};
     if (!def) {
         m.insert(QStringLiteral("colbase"), QString());
-        out = layoutFromColumns(m).value_or(LayoutDefinition{});
+        def = layoutFromColumns(m);
     }
+    LayoutDefinition out = def ? *def : LayoutDefinition{};
     out.layout.code = m_code;
     return out;
 }

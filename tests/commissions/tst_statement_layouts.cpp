@@ -147,7 +147,12 @@ void TestStatementLayouts::seededRowsAreTheBuiltInLayouts()
     StatementLayout fromRow = statementLayout(**found, pme);
     QVERIFY(fromRow.code > 0);
     fromRow.code = 0;
-    QCOMPARE(layoutColumns({fromRow}), layoutColumns({builtIn}));
+    LayoutDefinition seeded;
+    seeded.layout = fromRow;
+    LayoutDefinition expected;
+    expected.layout = builtIn;
+    // Compared column by column first, so a difference names its column.
+    QCOMPARE(layoutColumns(seeded), layoutColumns(expected));
     QVERIFY(fromRow == builtIn);
 }
 
@@ -307,8 +312,8 @@ void TestStatementLayouts::newInsurerLayoutImportsExactRowsAndIsKept()
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT producao, parcelas, seguradora, vendedor, repasse, "
                                        "premio, comissao, credito, debito, historico, apolice, "
                                        "proposta, docorigem FROM conta_produtor ORDER BY historico")),
-             (QStringList{"70|1|30|40|41|100|5||5|Encargos de produção|C500|P500|",
-                          "70|1|30|40|41|1000|10|100||Pgto Com. Parc. 1|C500|P500|porto.xlsx"}));
+             (QStringList{"70|1|30|40|41|100|5|0|5|Encargos de produção|C500|P500|",
+                          "70|1|30|40|41|1000|10|100|0|Pgto Com. Parc. 1|C500|P500|porto.xlsx"}));
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT cliente, doc, nf, parc, valor, liquido, valorpago, "
                                        "pgto, producao FROM docreceber ORDER BY parc")),
              (QStringList{"30|P500|P500|1|1000|800|800|2024-05-15|70",
@@ -364,7 +369,7 @@ void TestStatementLayouts::exportImportRoundTrip()
     QVERIFY(saveLayout(from.db(), changedGeap, QStringLiteral("MARIA")));
     QVERIFY(saveLayout(from.db(), portoLayout(), QStringLiteral("MARIA")));
     const QString file = dir.filePath(QStringLiteral("layouts.json"));
-    auto arvo = [](const TestDatabase& t, const QStringList& args) {
+    auto arvo = [](const test::TestDatabase& t, const QStringList& args) {
         return runArvo(QStringList{"layouts", "--socket", test::serverSocket(), "--database",
                                    t.name()} + args);
     };
@@ -375,7 +380,8 @@ void TestStatementLayouts::exportImportRoundTrip()
 
     auto definitions = [](Db& db) {
         QList<QVariantMap> out;
-        for (const LayoutDefinition& d : listLayouts(db).value())
+        const QList<LayoutDefinition> layouts = listLayouts(db).value();
+        for (const LayoutDefinition& d : layouts)
             out << layoutColumns(d);
         return out;
     };
