@@ -182,6 +182,11 @@ StatementLayout layoutById(LayoutId id, bool pme)
     return l;
 }
 
+StatementLayout multiInsurerLayout()
+{
+    return layoutById(LayoutId::MultiInsurer);
+}
+
 std::optional<double> layoutRate(const StatementLayout& layout, const QString& tipo,
                                  const double (&rates)[6], int n)
 {

@@ -119,6 +119,8 @@ struct StatementLine
 /// The layouts the office started with, as the table is seeded with them (pme: the PME key
 /// column of HAPVIDA).
 StatementLayout layoutById(LayoutId id, bool pme = false);
+/// The multi-insurer sheet's layout as the office started with it.
+StatementLayout multiInsurerLayout();
 
 /// Reads the statement lines of a sheet, with the layout's key cleaning and row filters. A cell
 /// that should hold an amount, installment or date and holds something else gives an Error

@@ -67,6 +67,9 @@ QComboBox* choices(const QString& name, const QList<std::pair<QString, QString>>
 {
     auto* c = new QComboBox;
     c->setObjectName(name);
+    // Long choices must not widen the screen past 1366 pixels.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(22);
     for (const auto& [label, code] : items)
         c->addItem(label, code);
     return c;
@@ -108,7 +111,7 @@ TFrmLayoutsExtrato::TFrmLayoutsExtrato(Db& db, const QString& currentUser, QWidg
     : QDialog(parent), m_db(db), m_user(currentUser)
 {
     setWindowTitle(QStringLiteral("Layouts de Extrato"));
-    resize(1300, 700);
+    resize(1280, 700);
 
     m_asker = [this](const QString& from) {
         return QInputDialog::getText(this, QStringLiteral("Copiar layout"),
@@ -128,8 +131,8 @@ TFrmLayoutsExtrato::TFrmLayoutsExtrato(Db& db, const QString& currentUser, QWidg
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setMaximumWidth(380);
-    DBGrid1->setMinimumWidth(300);
+    DBGrid1->setMaximumWidth(340);
+    DBGrid1->setMinimumWidth(260);
 
     pcLayout = new QTabWidget;
     pcLayout->setObjectName(QStringLiteral("pcLayout"));
@@ -292,25 +295,29 @@ void TFrmLayoutsExtrato::buildFields(QWidget* page)
     keyForm->addRow(chignorabasezero);
 
     auto* writeOff = new QGroupBox(QStringLiteral("Baixa"));
-    auto* writeOffForm = new QFormLayout(writeOff);
-    writeOffForm->addRow(QStringLiteral("Agrupar por"), cbagrupamento);
-    writeOffForm->addRow(QStringLiteral("Caracteres da chave (0 = todos)"), edtamanhogrupo);
-    writeOffForm->addRow(QStringLiteral("Busca da proposta"), cbbusca);
-    writeOffForm->addRow(chcreditoseguradora);
-    writeOffForm->addRow(QStringLiteral("Recebimento"), cbmodo);
-    writeOffForm->addRow(QStringLiteral("Chave do recebimento"), cbchavereceber);
-    writeOffForm->addRow(QStringLiteral("Última parcela comissionada PME"), edparcmaxpme);
-    writeOffForm->addRow(QStringLiteral("Última parcela comissionada demais"), edparcmax);
-    writeOffForm->addRow(chtaxapositiva);
-    writeOffForm->addRow(QStringLiteral("Regras do programa"), cbregra);
+    auto* writeOffGrid = new QHBoxLayout(writeOff);
+    auto* matching = new QFormLayout;
+    matching->addRow(QStringLiteral("Agrupar por"), cbagrupamento);
+    matching->addRow(QStringLiteral("Caracteres da chave (0 = todos)"), edtamanhogrupo);
+    matching->addRow(QStringLiteral("Busca da proposta"), cbbusca);
+    matching->addRow(chcreditoseguradora);
+    matching->addRow(QStringLiteral("Regras do programa"), cbregra);
+    auto* paying = new QFormLayout;
+    paying->addRow(QStringLiteral("Recebimento"), cbmodo);
+    paying->addRow(QStringLiteral("Chave do recebimento"), cbchavereceber);
+    paying->addRow(QStringLiteral("Última parcela comissionada PME"), edparcmaxpme);
+    paying->addRow(QStringLiteral("Última parcela comissionada demais"), edparcmax);
+    paying->addRow(chtaxapositiva);
+    writeOffGrid->addLayout(matching);
+    writeOffGrid->addLayout(paying);
 
     m_fields = new QWidget;
     auto* grid = new QGridLayout(m_fields);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(source, 0, 0, 1, 3);
+    grid->addWidget(source, 0, 0, 1, 2);
     grid->addWidget(columns, 1, 0);
     grid->addWidget(key, 1, 1);
-    grid->addWidget(writeOff, 1, 2);
+    grid->addWidget(writeOff, 2, 0, 1, 2);
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->addWidget(m_fields);
     pageLayout->addStretch();

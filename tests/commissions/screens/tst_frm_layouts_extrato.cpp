@@ -97,6 +97,10 @@ void TestFrmLayoutsExtrato::levelFiveChanges()
         QCOMPARE(test::button(screen, name)->isEnabled(), changes);
     QVERIFY(test::button(screen, "btvisualizar")->isEnabled());
     QVERIFY(recorder.shown().isEmpty());
+    if (changes && qEnvironmentVariableIsSet("ARVO_SHOTS")) {
+        QVERIFY(screen.selectLayout(QStringLiteral("GEAP")));
+        screen.grab().save(qEnvironmentVariable("ARVO_SHOTS") + QStringLiteral("/layouts_definicao.png"));
+    }
 }
 
 // The preview reads the sample with the fields as typed: the layout's columns are marked, each
