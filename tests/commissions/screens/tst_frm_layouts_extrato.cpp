@@ -1,4 +1,5 @@
 #include "commissions/StatementLayouts.h"
+#include "commissions/screens/UnitFrmBaixarParcAut.h"
 #include "commissions/screens/UnitFrmLayoutsExtrato.h"
 #include "platform/sheet/WorkbookWriter.h"
 
@@ -6,12 +7,15 @@
 #include "tests/support/ScreenProbe.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +77,7 @@ private Q_SLOTS:
     void levelFiveChanges();
     void previewOfASampleFile();
     void newLayoutCopyAndRefusedDeletion();
+    void importScreenOffersTheSourcesLayouts();
 };
 
 void TestFrmLayoutsExtrato::levelFiveChanges_data()
@@ -189,6 +194,39 @@ void TestFrmLayoutsExtrato::newLayoutCopyAndRefusedDeletion()
     test::button(screen, "btexcluir")->click();
     QCOMPARE(recorder.texts(), QStringList{"Deseja excluir o registro?"});
     QVERIFY(!findLayout(db, QStringLiteral("PORTO")).value().has_value());
+}
+
+// The import screen lists every layout of the insurer, the usual one first, and imports with
+// the one chosen.
+void TestFrmLayoutsExtrato::importScreenOffersTheSourcesLayouts()
+{
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    run(db, QStringLiteral("INSERT INTO clientes (nome, fantasia) VALUES ('HUMANA', 'HUMANA SAUDE')"));
+    QVERIFY(copyLayout(db, QStringLiteral("HUMANA"), QStringLiteral("HUMANA 2025"),
+                       QStringLiteral("MARIA")));
+    MessageRecorder recorder;
+    TFrmBaixarParcAut screen(db, QStringLiteral("MARIA"), QDir::tempPath());
+    auto* layouts = screen.findChild<QComboBox*>(QStringLiteral("cblayout"));
+    QCOMPARE(layouts->currentText(), QStringLiteral("ADMS"));
+    auto* insurer = screen.findChild<QComboBox*>(QStringLiteral("cbseguradora"));
+    insurer->setEditText(QStringLiteral("HUMANA SAUDE"));
+    screen.cbseguradoraExit();
+    auto names = [&] {
+        QStringList out;
+        for (int i = 0; i < layouts->count(); ++i)
+            out << layouts->itemText(i);
+        return out;
+    };
+    QCOMPARE(names(), (QStringList{"HUMANA", "HUMANA ANTIGO", "HUMANA 2025"}));
+    screen.findChild<QCheckBox*>(QStringLiteral("chNovoLayout"))->setChecked(false);
+    QCOMPARE(names(), (QStringList{"HUMANA ANTIGO", "HUMANA", "HUMANA 2025"}));
+    layouts->setCurrentIndex(2);
+    QCOMPARE(screen.form().layout, QStringLiteral("HUMANA 2025"));
+    // A list filled for another insurer is not offered for the one typed now.
+    insurer->setEditText(QStringLiteral("AMIL"));
+    QCOMPARE(screen.form().layout, QString());
+    QVERIFY(recorder.shown().isEmpty());
 }
 
 QTEST_MAIN(TestFrmLayoutsExtrato)
