@@ -3,6 +3,7 @@
 #include "commissions/screens/UnitFrmBaixarParcAut.h"
 #include "commissions/screens/UnitFrmConciliacaoComissoes.h"
 #include "commissions/screens/UnitFrmContaVendedor.h"
+#include "commissions/screens/UnitFrmLayoutsExtrato.h"
 #include "commissions/screens/UnitFrmPgtoVendedores.h"
 #include "core/AppConfig.h"
 #include "core/screens/MessageService.h"
@@ -217,6 +218,7 @@ void registerScreens()
         });
         return screen;
     });
+    registerPlain<TFrmLayoutsExtrato>("TFrmLayoutsExtrato", "Layouts de Extrato");
     registerScreen(QStringLiteral("TFrmContaVendedor"), QStringLiteral("Conta Produtor"),
                    [](QWidget* parent) -> QDialog* {
         return new TFrmContaVendedor(dm->db(), dm->currentUser(), arvo::AppConfig::load(), parent);

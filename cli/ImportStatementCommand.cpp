@@ -2,6 +2,7 @@
 
 #include "commissions/ImportHistory.h"
 #include "commissions/StatementImport.h"
+#include "commissions/StatementLayouts.h"
 #include "core/Parameters.h"
 
 #include <QElapsedTimer>
@@ -14,13 +15,14 @@ namespace {
 const CommandRegistration registration{
     {QStringLiteral("import-statement"),
          QStringLiteral("import-statement (--insurer NAME | --administrator NAME | --multi) --file PATH "
-                        "--date DD/MM/YYYY [--account DESCRIPTION] [--pme] [--old-layout] [--dry-run] "
-                        "[--operator NAME] [--again]"),
+                        "--date DD/MM/YYYY [--layout NAME] [--account DESCRIPTION] [--pme] [--old-layout] "
+                        "[--dry-run] [--operator NAME] [--again]"),
          {valueOption("insurer", "Insurer (clientes.fantasia) whose statement this is.", "name"),
           valueOption("administrator", "Administrator (adma.nome) whose statement this is.", "name"),
           flagOption("multi", "The multi-insurer sheet."),
           valueOption("file", "Statement workbook.", "path"),
           valueOption("date", "Payment date of the statement.", "dd/mm/yyyy"),
+          valueOption("layout", "Statement layout (arvo layouts); default: the source's.", "name"),
           valueOption("account", "Credited bank account (description).", "description"),
           flagOption("pme", "HAPVIDA: the PME key column."),
           flagOption("old-layout", "HUMANA: the old layout."),
@@ -87,14 +89,6 @@ int importStatement(CliContext& ctx)
         if (!code->has_value())
             return fail(ctx, Error{QStringLiteral("Seguradora não Cadastrada!"), insurer});
         req.insurer = (**code).toInt();
-        auto layout = insurerLayout(insurer, ctx.isSet(QStringLiteral("old-layout")),
-                                    ctx.isSet(QStringLiteral("pme")));
-        if (!layout)
-            return fail(ctx, Error{QStringLiteral("Não há layout de extrato para a seguradora %1; "
-                                                  "nada foi importado.")
-                                       .arg(insurer),
-                                   {}});
-        req.layout = *layout;
     } else if (!administrator.isEmpty()) {
         auto code = codeByName(db, QStringLiteral("SELECT codigo FROM adma WHERE nome = :n AND "
                                                   "ativo = 'S' ORDER BY codigo LIMIT 1"),
@@ -104,16 +98,19 @@ int importStatement(CliContext& ctx)
         if (!code->has_value())
             return fail(ctx, Error{QStringLiteral("Administradora não Cadastrada!"), administrator});
         req.administrator = (**code).toInt();
-        auto layout = administratorLayout(administrator);
-        if (!layout)
-            return fail(ctx, Error{QStringLiteral("Não há layout de extrato para a administradora "
-                                                  "%1; nada foi importado.")
-                                       .arg(administrator),
-                                   {}});
-        req.layout = *layout;
-    } else {
-        req.layout = multiInsurerLayout();
     }
+    const LayoutOrigin origin = !insurer.isEmpty()         ? LayoutOrigin::Insurer
+                                : !administrator.isEmpty() ? LayoutOrigin::Administrator
+                                                           : LayoutOrigin::MultiInsurer;
+    auto choice = chooseLayout(db, origin, !insurer.isEmpty() ? insurer : administrator,
+                               ctx.option(QStringLiteral("layout")),
+                               !ctx.isSet(QStringLiteral("old-layout")),
+                               ctx.isSet(QStringLiteral("pme")));
+    if (!choice)
+        return fail(ctx, choice.error());
+    if (!choice->refusal.isEmpty())
+        return fail(ctx, Error{choice->refusal, {}});
+    req.layout = choice->layout;
 
     // The credited account: the one named, else the office's bank account when registered.
     const QString description = ctx.option(QStringLiteral("account"));

@@ -1,6 +1,7 @@
 #include "commissions/StatementImport.h"
 #include "commissions/ImportHistory.h"
 #include "commissions/RetornoLock.h"
+#include "commissions/StatementLayouts.h"
 
 #include "core/Audit.h"
 
@@ -281,14 +282,6 @@ Result<QList<std::optional<Proposal>>> findProposals(Run& run, const QList<Group
     return found;
 }
 
-/// The proposal's rate for installment n; nothing above 6, which has no rate column.
-std::optional<double> comN(const Proposal& s, int n)
-{
-    if (n < 1 || n > 6)
-        return std::nullopt;
-    return s.com[n - 1];
-}
-
 bool effectiveBefore(const Proposal& s, const QDate& cutoff)
 {
     return s.effective.isValid() && s.effective > QDate(1899, 12, 30) && s.effective < cutoff;
@@ -304,17 +297,14 @@ Credit fromRate(double rate, const Group& g)
     return c;
 }
 
-/// The credit the layout's rule gives this installment, or nothing.
+/// The credit the layout's rule gives this installment, or nothing: the proposal's rate where
+/// the layout's installment limits give it, and the rules kept in code for some layouts.
 std::optional<Credit> eligibleCredit(const Run& run, const Proposal& s, const Group& g)
 {
     const int n = g.installment;
     const CommissionRules& rules = run.rules;
-    const auto com = comN(s, n);
+    const auto com = layoutRate(run.req.layout, s.tipo, s.com, n);
     switch (run.req.layout.id) {
-    case LayoutId::Qualicorp:
-        if (n == 1)
-            return fromRate(*com, g);
-        return std::nullopt;
     case LayoutId::Affix:
         if (s.insurer == rules.affixInsurerHigh && n == 1)
             return fromRate(50, g);
@@ -326,7 +316,7 @@ std::optional<Credit> eligibleCredit(const Run& run, const Proposal& s, const Gr
             return fromRate(20, g);
         return std::nullopt;
     case LayoutId::Unihosp: {
-        if (n >= 5 || !com || *com <= 0)
+        if (!com)
             return std::nullopt;
         Credit c;
         c.rate = *com;
@@ -339,37 +329,31 @@ std::optional<Credit> eligibleCredit(const Run& run, const Proposal& s, const Gr
     }
     case LayoutId::HumanaNew:
     case LayoutId::HumanaOld:
-        if (n <= 5)
+        if (com)
             return fromRate(*com, g);
-        if (s.producerPagarvital > 0 && s.pagarvital > 0 &&
+        if (n > 5 && s.producerPagarvital > 0 && s.pagarvital > 0 &&
             effectiveBefore(s, rules.humanaLifetimeBefore))
             return fromRate(1.5, g);
         return std::nullopt;
     case LayoutId::Geap:
-        if (n <= 2)
+        if (com)
             return fromRate(*com, g);
-        if (s.producerPagarvital > 0 && s.producer == rules.geapLifetimeProducer)
+        if (n > 2 && s.producerPagarvital > 0 && s.producer == rules.geapLifetimeProducer)
             return fromRate(2, g);
         return std::nullopt;
     case LayoutId::SulAmerica:
         if (n > 5 && effectiveBefore(s, rules.sulAmericaLifetimeBefore))
             return fromRate(1.5, g);
-        if (com && *com > 0)
-            return fromRate(*com, g);
-        return std::nullopt;
+        break;
+    case LayoutId::Qualicorp:
     case LayoutId::Hapvida:
-        if (n <= 4 && *com > 0)
-            return fromRate(*com, g);
-        return std::nullopt;
     case LayoutId::Medplan:
-        if (n <= (s.tipo == QLatin1String("01") ? 4 : 3))
-            return fromRate(*com, g);
-        return std::nullopt;
     case LayoutId::MultiInsurer:
-        if (n <= 3 && *com > 0)
-            return fromRate(*com, g);
-        return std::nullopt;
+    case LayoutId::Custom:
+        break;
     }
+    if (com)
+        return fromRate(*com, g);
     return std::nullopt;
 }
 
@@ -1064,6 +1048,8 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
                                             fileName),
                                  AuditWay::DirectInsert);
             !st)
+            return st.error();
+        if (auto st = recordLayoutUse(db, req.layout); !st)
             return st.error();
         if (tx) {
             if (auto st = tx->commit(); !st)

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include <algorithm>
+
 namespace arvo {
 
 StatementLayout layoutById(LayoutId id, bool pme)
@@ -15,6 +17,7 @@ StatementLayout layoutById(LayoutId id, bool pme)
     l.id = id;
     switch (id) {
     case LayoutId::Qualicorp:
+        l.name = QStringLiteral("QUALICORP");
         l.auditName = QStringLiteral("QUALICORP");
         l.firstRow = 2;
         l.keyColumn = 2;
@@ -23,11 +26,15 @@ StatementLayout layoutById(LayoutId id, bool pme)
         l.baseColumns = {16};
         l.paidColumn = 20;
         l.installmentColumn = 22;
+        l.skipZeroBase = true;
         l.groupByKeyOnly = true;
         l.match = ProposalMatch::AdministratorProposal;
         l.receivableKey = ReceivableKey::Doc;
+        l.lastRatedInstallmentPme = l.lastRatedInstallment = 1;
+        l.positiveRateOnly = false;
         break;
     case LayoutId::Affix:
+        l.name = QStringLiteral("AFFIX");
         l.auditName = QStringLiteral("AFFIX");
         l.firstRow = 2;
         l.keyColumn = 6;
@@ -35,11 +42,16 @@ StatementLayout layoutById(LayoutId id, bool pme)
         l.installmentColumn = 11;
         l.baseColumns = {14};
         l.paidColumn = 17;
+        l.skipZeroBase = true;
         l.groupByKeyOnly = true;
         l.match = ProposalMatch::AdministratorProposal;
         l.receivableKey = ReceivableKey::Doc;
+        // Fixed rates by insurer, kept in code: the proposal's rates are never used.
+        l.lastRatedInstallmentPme = l.lastRatedInstallment = 0;
+        l.positiveRateOnly = false;
         break;
     case LayoutId::Unihosp:
+        l.name = QStringLiteral("UNIHOSP");
         l.auditName = QStringLiteral("UniHosp");
         l.firstRow = 10;
         l.keyColumn = 2;
@@ -47,11 +59,18 @@ StatementLayout layoutById(LayoutId id, bool pme)
         l.dateColumn = 9;
         l.baseColumns = {14};
         l.paidColumn = 15;
+        l.keyPrefix = QStringLiteral("ODC");
+        l.keyStart = 4;
+        l.keyLength = 10;
+        l.keyTrim = true;
+        l.lineMarker = QStringLiteral("OK");
         l.match = ProposalMatch::InsurerContract;
         l.mode = ReceivableMode::Settle;
         l.receivableKey = ReceivableKey::Nf;
+        l.lastRatedInstallmentPme = l.lastRatedInstallment = 4;
         break;
     case LayoutId::HumanaNew:
+        l.name = QStringLiteral("HUMANA");
         l.auditName = QStringLiteral("Humana");
         l.firstRow = 2;
         l.keyColumn = 1;
@@ -60,9 +79,13 @@ StatementLayout layoutById(LayoutId id, bool pme)
         l.dateColumn = 10;
         l.baseColumns = {12};
         l.paidColumn = 13;
+        l.keyTrim = true;
         l.receivableKey = ReceivableKey::NfForPmeElseDoc;
+        l.lastRatedInstallmentPme = l.lastRatedInstallment = 5;
+        l.positiveRateOnly = false;
         break;
     case LayoutId::HumanaOld:
+        l.name = QStringLiteral("HUMANA ANTIGO");
         l.auditName = QStringLiteral("Humana");
         l.firstRow = 2;
         l.keyColumn = 10;
@@ -71,9 +94,13 @@ StatementLayout layoutById(LayoutId id, bool pme)
         l.installmentColumn = 22;
         l.baseColumns = {25};
         l.paidColumn = 28;
+        l.keyTrim = true;
         l.receivableKey = ReceivableKey::NfForPmeElseDoc;
+        l.lastRatedInstallmentPme = l.lastRatedInstallment = 5;
+        l.positiveRateOnly = false;
         break;
     case LayoutId::Geap:
+        l.name = QStringLiteral("GEAP");
         l.auditName = QStringLiteral("Geap");
         l.firstRow = 24;
         l.keyColumn = 5;
@@ -82,11 +109,15 @@ StatementLayout layoutById(LayoutId id, bool pme)
         l.dateColumn = 14;
         l.installmentColumn = 19;
         l.paidColumn = 22;
+        l.keyTrim = true;
         l.match = ProposalMatch::InsurerContract;
         l.creditCheckByInsurer = false;
         l.receivableKey = ReceivableKey::Nf;
+        l.lastRatedInstallmentPme = l.lastRatedInstallment = 2;
+        l.positiveRateOnly = false;
         break;
     case LayoutId::SulAmerica:
+        l.name = QStringLiteral("SUL AMERICA");
         l.auditName = QStringLiteral("SulAmerica");
         l.firstRow = 2;
         l.keyColumn = 25;
@@ -95,9 +126,11 @@ StatementLayout layoutById(LayoutId id, bool pme)
         l.installmentColumn = 8;
         l.baseColumns = {10};
         l.paidColumn = 11;
+        l.keyTrim = true;
         l.receivableKey = ReceivableKey::NfForPmeElseDoc;
         break;
     case LayoutId::Hapvida:
+        l.name = QStringLiteral("HAPVIDA");
         l.auditName = QStringLiteral("Hapvida");
         l.firstRow = 2;
         l.keyColumn = pme ? 8 : 16;
@@ -105,11 +138,14 @@ StatementLayout layoutById(LayoutId id, bool pme)
         l.baseColumns = {12};
         l.paidColumn = 15;
         l.installmentColumn = 18;
+        l.onlyPaidLines = true;
         l.groupKeyLength = 12;
         l.match = ProposalMatch::InsurerPrefix;
         l.receivableKey = ReceivableKey::DocOrNf;
+        l.lastRatedInstallmentPme = l.lastRatedInstallment = 4;
         break;
     case LayoutId::Medplan:
+        l.name = QStringLiteral("MEDPLAN");
         l.auditName = QStringLiteral("MEDPLAN");
         l.firstRow = 2;
         l.keyColumn = 10;
@@ -118,10 +154,17 @@ StatementLayout layoutById(LayoutId id, bool pme)
         l.installmentColumn = 22;
         l.baseColumns = {25};
         l.paidColumn = 28;
+        l.keyStart = 3;
+        l.keyLength = 20;
+        l.keyTrim = true;
         l.mode = ReceivableMode::Settle;
         l.receivableKey = ReceivableKey::Doc;
+        l.lastRatedInstallmentPme = 4;
+        l.lastRatedInstallment = 3;
+        l.positiveRateOnly = false;
         break;
     case LayoutId::MultiInsurer:
+        l.name = QStringLiteral("ADMS");
         l.auditName = QStringLiteral("Adms");
         l.firstRow = 6;
         l.keyColumn = 4;
@@ -130,43 +173,33 @@ StatementLayout layoutById(LayoutId id, bool pme)
         l.installmentColumn = 16;
         l.baseColumns = {17};
         l.paidColumn = 23;
+        l.keyBeforeBlank = true;
         l.match = ProposalMatch::AnyInsurerProposal;
         l.mode = ReceivableMode::Settle;
         l.receivableKey = ReceivableKey::Doc;
+        l.lastRatedInstallmentPme = l.lastRatedInstallment = 3;
+        break;
+    case LayoutId::Custom:
         break;
     }
     return l;
 }
 
-std::optional<StatementLayout> administratorLayout(const QString& administrator)
-{
-    if (administrator == QLatin1String("QUALICORP"))
-        return layoutById(LayoutId::Qualicorp);
-    if (administrator == QLatin1String("AFFIX"))
-        return layoutById(LayoutId::Affix);
-    return std::nullopt;
-}
-
-std::optional<StatementLayout> insurerLayout(const QString& insurer, bool oldLayout, bool pme)
-{
-    if (insurer == QLatin1String("UNIHOSP"))
-        return layoutById(LayoutId::Unihosp);
-    if (insurer == QLatin1String("SUL AMERICA"))
-        return layoutById(LayoutId::SulAmerica);
-    if (insurer.left(7) == QLatin1String("HAPVIDA"))
-        return layoutById(LayoutId::Hapvida, pme);
-    if (insurer.left(6) == QLatin1String("HUMANA"))
-        return layoutById(oldLayout ? LayoutId::HumanaOld : LayoutId::HumanaNew);
-    if (insurer == QLatin1String("GEAP SAUDE"))
-        return layoutById(LayoutId::Geap);
-    if (insurer.left(7) == QLatin1String("MEDPLAN"))
-        return layoutById(LayoutId::Medplan);
-    return std::nullopt;
-}
-
 StatementLayout multiInsurerLayout()
 {
     return layoutById(LayoutId::MultiInsurer);
+}
+
+std::optional<double> layoutRate(const StatementLayout& layout, const QString& tipo,
+                                 const double (&rates)[6], int n)
+{
+    const int last = tipo == QLatin1String("01") ? layout.lastRatedInstallmentPme
+                                                 : layout.lastRatedInstallment;
+    if (n < 1 || n > 6 || n > last)
+        return std::nullopt;
+    if (layout.positiveRateOnly && rates[n - 1] <= 0)
+        return std::nullopt;
+    return rates[n - 1];
 }
 
 namespace {
@@ -302,32 +335,19 @@ bool looksLikeDateOrAmount(const Sheet& sheet, int row, int column, const QStrin
 QString cleanKey(const StatementLayout& layout, const QString& raw, bool* skip)
 {
     *skip = false;
-    switch (layout.id) {
-    case LayoutId::Unihosp:
-        if (raw.startsWith(QLatin1String("ODC")))
-            return raw.mid(3, 10).trimmed();
-        return raw;
-    case LayoutId::HumanaNew:
-    case LayoutId::HumanaOld:
-    case LayoutId::Geap:
-    case LayoutId::SulAmerica:
-        return raw.trimmed();
-    case LayoutId::Medplan:
-        return raw.mid(2, 20).trimmed();
-    case LayoutId::MultiInsurer: {
-        const int blank = raw.indexOf(QLatin1Char(' '));
+    QString key = raw;
+    if (layout.keyBeforeBlank) {
+        const int blank = key.indexOf(QLatin1Char(' '));
         if (blank < 0) {
             *skip = true;
             return {};
         }
-        return raw.left(blank);
+        key = key.left(blank);
     }
-    case LayoutId::Qualicorp:
-    case LayoutId::Affix:
-    case LayoutId::Hapvida:
-        break;
-    }
-    return raw;
+    if (!key.startsWith(layout.keyPrefix))
+        return key;
+    key = key.mid(std::max(layout.keyStart, 1) - 1, layout.keyLength > 0 ? layout.keyLength : -1);
+    return layout.keyTrim ? key.trimmed() : key;
 }
 
 } // namespace
@@ -388,13 +408,12 @@ Result<QList<StatementLine>> readStatement(const Sheet& sheet, const StatementLa
                                    QStringLiteral("o nome"));
             line.name = sheet.text(row, layout.nameColumn).left(50);
         }
-        if (layout.id == LayoutId::Unihosp)
-            line.obs = QStringLiteral("OK");
+        line.obs = layout.lineMarker;
 
         // Lines that carry nothing to write off for these sources.
-        if (layout.id == LayoutId::Hapvida && line.paid <= 0)
+        if (layout.onlyPaidLines && line.paid <= 0)
             continue;
-        if ((layout.id == LayoutId::Qualicorp || layout.id == LayoutId::Affix) && line.base == 0)
+        if (layout.skipZeroBase && line.base == 0)
             continue;
         lines << line;
     }

@@ -23,6 +23,7 @@ enum class LayoutId {
     Hapvida,
     Medplan,
     MultiInsurer,
+    Custom, ///< a layout of the office's own, with no rule kept in code
 };
 
 /// How a group of statement lines finds its proposal.
@@ -48,10 +49,13 @@ enum class ReceivableMode {
 };
 
 /// Where a layout's values are and how its lines are grouped, matched and written off.
-/// Columns and rows are 1-based; 0 means the layout has no such column.
+/// Columns and rows are 1-based; 0 means the layout has no such column. Built from a row of
+/// layoutsextrato (StatementLayouts.h); layoutById() gives the layouts the office started with.
 struct StatementLayout
 {
-    LayoutId id = LayoutId::Qualicorp;
+    LayoutId id = LayoutId::Qualicorp; ///< whose rules kept in code apply (Custom: none)
+    int code = 0;        ///< layoutsextrato.codigo; 0 for a layout not read from the table
+    QString name;        ///< layoutsextrato.nome
     QString auditName;   ///< "Baixar " + this in the import's audit row
     int firstRow = 2;
     int keyColumn = 0;   ///< reading stops at the first empty key
@@ -61,6 +65,21 @@ struct StatementLayout
     int installmentColumn = 0;
     QList<int> baseColumns; ///< summed
     int paidColumn = 0;
+
+    // Key cleaning, in this order: the text before the first blank (a line whose key has no
+    // blank is skipped); then, for keys beginning with keyPrefix (any key when it is empty),
+    // the characters from keyStart (1-based), keyLength of them (0: to the end), trimmed when
+    // asked.
+    bool keyBeforeBlank = false;
+    QString keyPrefix;
+    int keyStart = 1;
+    int keyLength = 0;
+    bool keyTrim = false;
+
+    QString lineMarker;        ///< retorno.obs of every line read; empty for none
+    bool onlyPaidLines = false; ///< a line is kept only when its paid amount is above 0
+    bool skipZeroBase = false;  ///< a line whose base is 0 is dropped
+
     bool groupByKeyOnly = false;
     int groupKeyLength = 0;   ///< keys are grouped and matched by their first N characters
     bool sumPaid = true;
@@ -68,7 +87,21 @@ struct StatementLayout
     bool creditCheckByInsurer = true;
     ReceivableMode mode = ReceivableMode::Replace;
     ReceivableKey receivableKey = ReceivableKey::Doc;
+
+    // Installments that earn the proposal's rate com n: up to the limit of the proposal's
+    // line ("01" PME, any other), and only when the rate is above 0 if asked. Rules kept in
+    // code (lifetime installments, fixed rates) come on top, by id.
+    int lastRatedInstallmentPme = 6;
+    int lastRatedInstallment = 6;
+    bool positiveRateOnly = true;
+
+    bool operator==(const StatementLayout&) const = default;
 };
+
+/// The proposal's rate com n (rates[0] is com1) when the layout's installment limits give
+/// installment n the proposal's rate; nothing otherwise (and always above 6).
+std::optional<double> layoutRate(const StatementLayout& layout, const QString& tipo,
+                                 const double (&rates)[6], int n);
 
 /// One line of a statement as read.
 struct StatementLine
@@ -83,13 +116,11 @@ struct StatementLine
     QString obs;      ///< what the layout stores on every line ("OK" for one of them)
 };
 
-/// The layout of a source: administrator "QUALICORP"/"AFFIX", an insurer by its name (with the
-/// old HUMANA layout or the PME key of HAPVIDA when asked), or the multi-insurer sheet. Nothing
-/// when the source has no layout.
-std::optional<StatementLayout> administratorLayout(const QString& administrator);
-std::optional<StatementLayout> insurerLayout(const QString& insurer, bool oldLayout, bool pme);
-StatementLayout multiInsurerLayout();
+/// The layouts the office started with, as the table is seeded with them (pme: the PME key
+/// column of HAPVIDA).
 StatementLayout layoutById(LayoutId id, bool pme = false);
+/// The multi-insurer sheet's layout as the office started with it.
+StatementLayout multiInsurerLayout();
 
 /// Reads the statement lines of a sheet, with the layout's key cleaning and row filters. A cell
 /// that should hold an amount, installment or date and holds something else gives an Error

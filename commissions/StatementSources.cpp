@@ -1,5 +1,6 @@
 #include "commissions/StatementSources.h"
 
+#include "commissions/StatementLayouts.h"
 #include "core/Parameters.h"
 
 #include <QDir>
@@ -171,15 +172,16 @@ Result<PreparedStatement> prepare(Db& db, const StatementImportForm& form, bool 
         if (!code->has_value())
             return refused(QStringLiteral("Seguradora não Cadastrada!"));
         req.insurer = **code;
-        const auto layout = insurerLayout(form.insurer, !form.newLayout, form.pme);
-        if (!layout)
-            return refused(analysis ? QStringLiteral("Não há análise de extrato para a seguradora "
-                                                     "%1.")
-                                          .arg(form.insurer)
-                                    : QStringLiteral("Não há layout de extrato para a seguradora "
-                                                     "%1; nada foi importado.")
-                                          .arg(form.insurer));
-        req.layout = *layout;
+        auto choice = chooseLayout(db, LayoutOrigin::Insurer, form.insurer, form.layout,
+                                   form.newLayout, form.pme);
+        if (!choice)
+            return choice.error();
+        if (!choice->refusal.isEmpty() && analysis && form.layout.trimmed().isEmpty())
+            return refused(QStringLiteral("Não há análise de extrato para a seguradora %1.")
+                               .arg(form.insurer));
+        if (!choice->refusal.isEmpty())
+            return refused(choice->refusal);
+        req.layout = choice->layout;
         folder = insurerStatementFolder(form.insurer);
     } else if (analysis) {
         return refused(
@@ -193,16 +195,23 @@ Result<PreparedStatement> prepare(Db& db, const StatementImportForm& form, bool 
         if (!code->has_value())
             return refused(QStringLiteral("Administradora não Cadastrada!"));
         req.administrator = **code;
-        const auto layout = administratorLayout(form.administrator);
-        if (!layout)
-            return refused(QStringLiteral("Não há layout de extrato para a administradora %1; "
-                                          "nada foi importado.")
-                               .arg(form.administrator));
-        req.layout = *layout;
+        auto choice = chooseLayout(db, LayoutOrigin::Administrator, form.administrator,
+                                   form.layout, form.newLayout, form.pme);
+        if (!choice)
+            return choice.error();
+        if (!choice->refusal.isEmpty())
+            return refused(choice->refusal);
+        req.layout = choice->layout;
         folder = administratorStatementFolder(form.administrator);
     } else {
         p.route = StatementRoute::ProgramFolder;
-        req.layout = multiInsurerLayout();
+        auto choice = chooseLayout(db, LayoutOrigin::MultiInsurer, {}, form.layout,
+                                   form.newLayout, form.pme);
+        if (!choice)
+            return choice.error();
+        if (!choice->refusal.isEmpty())
+            return refused(choice->refusal);
+        req.layout = choice->layout;
     }
 
     if (form.fileName.trimmed().isEmpty())

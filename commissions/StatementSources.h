@@ -45,6 +45,7 @@ struct StatementImportForm
                            ///< absolute path of a file chosen anywhere
     QString paymentDate;   ///< "Data Crédito", dd/mm/yyyy
     QString account;       ///< "Conta Corrente Crédito" description; empty for none
+    QString layout;        ///< "Layout": a layoutsextrato name; empty for the source's default
     bool newLayout = true; ///< "Novo Layout" (HUMANA)
     bool pme = false;      ///< "PME" (HAPVIDA's key column)
     bool dryRun = false;   ///< run the import and roll it all back

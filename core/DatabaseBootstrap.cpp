@@ -30,6 +30,33 @@ Status initDatabase(Db& db, const QString& database, const QString& admin,
     return st;
 }
 
+namespace {
+
+/// Runs the schema script `file` when the database has no table `table` yet: tables of our
+/// own added after the first databases were created, with the rows they start with.
+Status addMissingTable(Db& db, const QString& table, const QString& file)
+{
+    auto found = db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE "
+                                          "table_schema = DATABASE() AND table_name = :t"),
+                           {{QStringLiteral("t"), table}});
+    if (!found)
+        return found.error();
+    if (found->toInt() > 0)
+        return {};
+    for (const auto& [name, text] : schemaScripts()) {
+        if (name != file)
+            continue;
+        for (const QString& statement : splitSqlScript(text)) {
+            if (Status st = db.execRaw(statement); !st)
+                return st;
+        }
+        return {};
+    }
+    return Error{QStringLiteral("O script %1 não faz parte do programa.").arg(file), {}};
+}
+
+} // namespace
+
 Status upgradeDatabase(Db& db)
 {
     // Columns added after the first databases were created; each statement is a no-op on a
@@ -49,7 +76,8 @@ Status upgradeDatabase(Db& db)
                 return st;
         }
     }
-    return {};
+    return addMissingTable(db, QStringLiteral("layoutsextrato"),
+                           QStringLiteral("60_statement_layouts.sql"));
 }
 
 Result<OpenDatabase> openDatabase(const AppConfig& config, const QString& connectionName,

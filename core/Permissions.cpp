@@ -126,6 +126,9 @@ QList<MenuCommand> buildTable()
     t << hidden(special("Movimentação > Baixar Extrato de Comissões - Amil", CommandKind::Nothing));
     t << screen("Movimentação > Conciliação de Comissões", "movimentacao", R::FiveRequired,
                 "TFrmConciliacaoComissoes", "Conciliação de Comissões");
+    // Anyone with access sees the layouts and tries a sample file; changing them needs "5".
+    t << screen("Movimentação > Layouts de Extrato", "movimentacao", R::ZeroDenies,
+                "TFrmLayoutsExtrato", "Layouts de Extrato");
     t << screen("Movimentação > Baixar/Antecipar Parcela Manualmente", "movimentacao",
                 R::FiveRequired, "TFrmBaixarParcManual", "Baixar Parcela Manual");
     t << screen("Movimentação > Comissão de Seguradora/Corretora", "movimentacao",

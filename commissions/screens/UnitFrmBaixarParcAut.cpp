@@ -2,6 +2,7 @@
 
 #include "commissions/ImportHistory.h"
 #include "commissions/StatementAnalysis.h"
+#include "commissions/StatementLayouts.h"
 #include "commissions/StatementListing.h"
 #include "commissions/screens/StatementListingReport.h"
 #include "core/InputHelpers.h"
@@ -98,6 +99,10 @@ TFrmBaixarParcAut::TFrmBaixarParcAut(Db& db, const QString& currentUser,
     cbadministradora = nameCombo(QStringLiteral("cbadministradora"));
     cb1 = new QComboBox;
     cb1->setObjectName(QStringLiteral("cb1"));
+    cblayout = new QComboBox;
+    cblayout->setObjectName(QStringLiteral("cblayout"));
+    cblayout->setToolTip(QStringLiteral("Layouts de extrato que servem à seguradora ou "
+                                        "administradora escolhida; o primeiro é o de costume."));
     lbpasta = new QLabel;
     lbpasta->setObjectName(QStringLiteral("lbpasta"));
     lbpasta->setWordWrap(true);
@@ -182,6 +187,8 @@ TFrmBaixarParcAut::TFrmBaixarParcAut(Db& db, const QString& currentUser,
     options->addLayout(checks, 1);
     options->addWidget(organise);
     grid->addLayout(options, 4, 0, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Layout")), 5, 0);
+    grid->addWidget(cblayout, 5, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -216,9 +223,11 @@ TFrmBaixarParcAut::TFrmBaixarParcAut(Db& db, const QString& currentUser,
     connect(BitBtn2, &QPushButton::clicked, this, &TFrmBaixarParcAut::BitBtn2Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmBaixarParcAut::BitBtn1Click);
     connect(btprocurar, &QPushButton::clicked, this, &TFrmBaixarParcAut::btprocurarClick);
+    connect(chNovoLayout, &QCheckBox::toggled, this, &TFrmBaixarParcAut::fillLayouts);
 
     fillLists();
     fillProgramFolderFiles();
+    fillLayouts();
     FieldConventions::install(this);
 }
 
@@ -273,11 +282,37 @@ StatementImportForm TFrmBaixarParcAut::form() const
     f.fileName = cb1->currentText();
     f.paymentDate = mepagto->text();
     f.account = cbconta->currentText().trimmed();
+    // A list filled for another source than the one now typed is not this statement's.
+    const QString source = f.insurer.isEmpty() ? QStringLiteral("A") + f.administrator
+                                               : QStringLiteral("S") + f.insurer;
+    if (source == m_layoutSource)
+        f.layout = cblayout->currentText();
     f.newLayout = chNovoLayout->isChecked();
     f.pme = chPME->isChecked();
     f.dryRun = chSimular->isChecked();
     f.user = m_user;
     return f;
+}
+
+// The layouts that serve the source typed, the one the import takes by default first.
+void TFrmBaixarParcAut::fillLayouts()
+{
+    const QString insurer = cbseguradora->currentText().trimmed();
+    const QString administrator = cbadministradora->currentText().trimmed();
+    const LayoutOrigin origin = !insurer.isEmpty()         ? LayoutOrigin::Insurer
+                                : !administrator.isEmpty() ? LayoutOrigin::Administrator
+                                                           : LayoutOrigin::MultiInsurer;
+    cblayout->clear();
+    m_layoutSource = insurer.isEmpty() ? QStringLiteral("A") + administrator
+                                       : QStringLiteral("S") + insurer;
+    auto layouts = layoutsFor(m_db, origin, insurer.isEmpty() ? administrator : insurer,
+                              chNovoLayout->isChecked());
+    if (!layouts) {
+        showError(layouts.error());
+        return;
+    }
+    for (const LayoutDefinition& d : *layouts)
+        cblayout->addItem(d.layout.name);
 }
 
 void TFrmBaixarParcAut::setReportViewer(std::function<void(const report::Report&)> viewer)
@@ -359,10 +394,13 @@ void TFrmBaixarParcAut::cbseguradoraExit()
     const QString name = cbseguradora->currentText().trimmed();
     if (name.isEmpty()) {
         fillProgramFolderFiles();
+        fillLayouts();
         return;
     }
-    if (known(insurerCode(m_db, name), cbseguradora, QStringLiteral("Seguradora não Cadastrada!")))
+    if (known(insurerCode(m_db, name), cbseguradora, QStringLiteral("Seguradora não Cadastrada!"))) {
         fillFolderFiles(insurerStatementFolder(name));
+        fillLayouts();
+    }
 }
 
 void TFrmBaixarParcAut::cbadministradoraExit()
@@ -373,8 +411,10 @@ void TFrmBaixarParcAut::cbadministradoraExit()
     if (name.isEmpty())
         return;
     if (known(administratorCode(m_db, name), cbadministradora,
-              QStringLiteral("Administradora não Cadastrada!")))
+              QStringLiteral("Administradora não Cadastrada!"))) {
         fillFolderFiles(administratorStatementFolder(name));
+        fillLayouts();
+    }
 }
 
 void TFrmBaixarParcAut::cbcontaExit()

@@ -76,6 +76,7 @@ private:
     void fillFiles(const QStringList& files);
     void fillFolderFiles(const QString& folder);
     void fillProgramFolderFiles();
+    void fillLayouts();
     void showFolder(const QString& path);
     template <typename Code>
     bool known(const arvo::Result<std::optional<Code>>& code, QComboBox* box,
@@ -101,6 +102,8 @@ private:
     QComboBox* cbseguradora;
     QComboBox* cbadministradora;
     QComboBox* cb1;
+    QComboBox* cblayout;
+    QString m_layoutSource; ///< the source cblayout was filled for: route letter + name
     QLabel* lbpasta;
     QPushButton* btprocurar;
     QLineEdit* mepagto;
