@@ -46,7 +46,7 @@ Result<Sheet> sheetOption(CliContext& ctx)
 }
 
 /// One line per skipped row, then the totals.
-int report(CliContext& ctx, const ImportRun& run)
+int report(CliContext& ctx, const SheetImportRun& run)
 {
     for (const QString& line : run.skippedLines())
         ctx.out << "ignorada: " << line << "\n";

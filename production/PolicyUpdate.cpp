@@ -151,9 +151,9 @@ QString receivableKey(int insurer, const QString& proposal, const QString& polic
 
 } // namespace
 
-Result<ImportRun> importPolicies(Db& db, const Sheet& sheet, const PolicyImportRequest& request)
+Result<SheetImportRun> importPolicies(Db& db, const Sheet& sheet, const PolicyImportRequest& request)
 {
-    ImportRun run;
+    SheetImportRun run;
     run.dryRun = request.dryRun;
     auto params = loadParameters(db);
     if (!params)

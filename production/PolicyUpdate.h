@@ -43,6 +43,6 @@ struct PolicyImportRequest
 /// and creates its receivables once. Each row is written whole or not at all; rows without a
 /// company name, with dates that are not dates, or that match no proposal are skipped and
 /// reported. With dryRun everything runs and nothing is kept.
-Result<ImportRun> importPolicies(Db& db, const Sheet& sheet, const PolicyImportRequest& request);
+Result<SheetImportRun> importPolicies(Db& db, const Sheet& sheet, const PolicyImportRequest& request);
 
 } // namespace arvo

@@ -100,7 +100,7 @@ const QString kProducerByTradeName =
 /// Runs `write` for one row between a savepoint and its release; a failure of the row undoes
 /// it and skips the row with the message, a failure of the savepoint itself ends the run.
 template <typename Write>
-Status writeRow(Db& db, ImportRun& run, int row, const QString& key, Write write)
+Status writeRow(Db& db, SheetImportRun& run, int row, const QString& key, Write write)
 {
     RowSavepoint scope(db);
     if (auto st = scope.begin(); !st)
@@ -118,7 +118,7 @@ Status writeRow(Db& db, ImportRun& run, int row, const QString& key, Write write
     return {};
 }
 
-Status finish(Transaction& tx, const ImportRun& run)
+Status finish(Transaction& tx, const SheetImportRun& run)
 {
     if (run.dryRun)
         return {}; // everything ran; the transaction rolls back
@@ -139,7 +139,7 @@ Result<std::optional<int>> implantedStatus(Db& db)
     return std::optional<int>(v->toInt());
 }
 
-Result<ImportRun> importPmeProposals(Db& db, const Sheet& sheet,
+Result<SheetImportRun> importPmeProposals(Db& db, const Sheet& sheet,
                                      const PmeProposalImportRequest& request)
 {
     auto insurer = codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM clientes WHERE fantasia = :v"),
@@ -169,7 +169,7 @@ Result<ImportRun> importPmeProposals(Db& db, const Sheet& sheet,
     if (!rates)
         return rates.error();
 
-    ImportRun run;
+    SheetImportRun run;
     run.dryRun = request.dryRun;
     Transaction tx(db);
     if (!tx.started())
@@ -533,9 +533,9 @@ Result<QString> platformSeller(Db& db, LookupCache& cache, const Sheet& sheet, i
 
 } // namespace
 
-Result<ImportRun> importPlatform(Db& db, const Sheet& sheet, const PlatformImportRequest& request)
+Result<SheetImportRun> importPlatform(Db& db, const Sheet& sheet, const PlatformImportRequest& request)
 {
-    ImportRun run;
+    SheetImportRun run;
     run.dryRun = request.dryRun;
     std::optional<int> status;
     if (request.kind == PlatformImportRequest::Proposals) {

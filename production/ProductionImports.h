@@ -29,7 +29,7 @@ struct PmeProposalImportRequest
 /// Each row is written whole or not at all; rows that cannot be imported are skipped and
 /// reported. Refuses to start (Error, nothing written) when the insurer, the product or the
 /// "IMPLANTADA" status is not registered.
-Result<ImportRun> importPmeProposals(Db& db, const Sheet& sheet,
+Result<SheetImportRun> importPmeProposals(Db& db, const Sheet& sheet,
                                      const PmeProposalImportRequest& request);
 
 struct PlatformImportRequest
@@ -45,7 +45,7 @@ struct PlatformImportRequest
 /// insured persons (data from row 2 while column 7 holds a number above 0); option Sellers
 /// creates sellers and producers (while column 1 is filled). Rows already present are reported
 /// as "Cadastrada: NUMBER"; re-running a file creates nothing twice.
-Result<ImportRun> importPlatform(Db& db, const Sheet& sheet, const PlatformImportRequest& request);
+Result<SheetImportRun> importPlatform(Db& db, const Sheet& sheet, const PlatformImportRequest& request);
 
 /// The Imperatriz base: counts the rows of insurer "BRADESCO" with column 55 filled, reporting
 /// progress; writes nothing.

@@ -2,7 +2,7 @@
 
 namespace arvo {
 
-int ImportRun::doneCount() const
+int SheetImportRun::doneCount() const
 {
     int n = 0;
     for (const ImportRowOutcome& r : rows)
@@ -10,12 +10,12 @@ int ImportRun::doneCount() const
     return n;
 }
 
-int ImportRun::skippedCount() const
+int SheetImportRun::skippedCount() const
 {
     return int(rows.size()) - doneCount();
 }
 
-QStringList ImportRun::skippedLines() const
+QStringList SheetImportRun::skippedLines() const
 {
     QStringList lines;
     for (const ImportRowOutcome& r : rows) {
@@ -25,12 +25,12 @@ QStringList ImportRun::skippedLines() const
     return lines;
 }
 
-void ImportRun::done(int row, const QString& key, const QString& note)
+void SheetImportRun::done(int row, const QString& key, const QString& note)
 {
     rows.append({row, key, true, note});
 }
 
-void ImportRun::skip(int row, const QString& key, const QString& reason)
+void SheetImportRun::skip(int row, const QString& key, const QString& reason)
 {
     rows.append({row, key, false, reason});
 }

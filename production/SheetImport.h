@@ -18,7 +18,7 @@ struct ImportRowOutcome
 };
 
 /// The outcome of a spreadsheet import: one entry per row read, done or skipped with its reason.
-struct ImportRun
+struct SheetImportRun
 {
     QList<ImportRowOutcome> rows;
     bool dryRun = false; ///< everything ran, then nothing was kept

@@ -31,7 +31,7 @@ public:
     /// Chooses a file as "Procurar..." would (tests).
     void chooseFile(const QString& path);
     /// What the last import did.
-    const arvo::ImportRun& lastRun() const { return m_lastRun; }
+    const arvo::SheetImportRun& lastRun() const { return m_lastRun; }
 
 public Q_SLOTS:
     void btrelatorioClick();
@@ -46,10 +46,10 @@ protected:
     /// message the screen showed.
     virtual bool ready() { return true; }
     /// Runs the screen's rule on the sheet.
-    virtual arvo::Result<arvo::ImportRun> runImport(const arvo::Sheet& sheet,
+    virtual arvo::Result<arvo::SheetImportRun> runImport(const arvo::Sheet& sheet,
                                                    const arvo::Progress& progress) = 0;
     /// Called after a successful run, before the skipped rows are listed.
-    virtual void finished(const arvo::ImportRun& run) { Q_UNUSED(run); }
+    virtual void finished(const arvo::SheetImportRun& run) { Q_UNUSED(run); }
     QPlainTextEdit* memo() const { return Memo1; }
     void setStatus(const QString& text);
 
@@ -71,5 +71,5 @@ private:
     QProgressBar* gauge;
     QPlainTextEdit* Memo1;
     bool m_running = false;
-    arvo::ImportRun m_lastRun;
+    arvo::SheetImportRun m_lastRun;
 };

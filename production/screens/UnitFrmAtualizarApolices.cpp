@@ -14,12 +14,12 @@ TFrmAtualizarApolices::TFrmAtualizarApolices(Db& db, const QString& currentUser,
     setObjectName(QStringLiteral("FrmAtualizarApolices"));
 }
 
-Result<ImportRun> TFrmAtualizarApolices::runImport(const Sheet& sheet, const Progress& progress)
+Result<SheetImportRun> TFrmAtualizarApolices::runImport(const Sheet& sheet, const Progress& progress)
 {
     return importPolicies(m_db, sheet, {m_user, false, progress});
 }
 
-void TFrmAtualizarApolices::finished(const ImportRun& run)
+void TFrmAtualizarApolices::finished(const SheetImportRun& run)
 {
     Q_UNUSED(run);
     inform(QStringLiteral("Importação Finalizada!!!"), QStringLiteral("Atenção"));

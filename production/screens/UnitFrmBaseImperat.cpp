@@ -11,8 +11,8 @@ TFrmBaseImperat::TFrmBaseImperat(const QString& programFolder, QWidget* parent)
     setObjectName(QStringLiteral("FrmBaseImperat"));
 }
 
-Result<ImportRun> TFrmBaseImperat::runImport(const Sheet& sheet, const Progress& progress)
+Result<SheetImportRun> TFrmBaseImperat::runImport(const Sheet& sheet, const Progress& progress)
 {
     scanImperatrizBase(sheet, progress);
-    return ImportRun{};
+    return SheetImportRun{};
 }

@@ -10,6 +10,6 @@ public:
     TFrmBaseImperat(const QString& programFolder, QWidget* parent = nullptr);
 
 protected:
-    arvo::Result<arvo::ImportRun> runImport(const arvo::Sheet& sheet,
+    arvo::Result<arvo::SheetImportRun> runImport(const arvo::Sheet& sheet,
                                             const arvo::Progress& progress) override;
 };

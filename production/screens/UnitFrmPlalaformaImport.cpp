@@ -31,7 +31,7 @@ TFrmPlalaformaImport::TFrmPlalaformaImport(Db& db, const QString& currentUser,
     fields()->addWidget(tipo, 0, 0, 1, 2);
 }
 
-Result<ImportRun> TFrmPlalaformaImport::runImport(const Sheet& sheet, const Progress& progress)
+Result<SheetImportRun> TFrmPlalaformaImport::runImport(const Sheet& sheet, const Progress& progress)
 {
     PlatformImportRequest req;
     req.user = m_user;
@@ -47,7 +47,7 @@ Result<ImportRun> TFrmPlalaformaImport::runImport(const Sheet& sheet, const Prog
     return importPlatform(m_db, sheet, req);
 }
 
-void TFrmPlalaformaImport::finished(const ImportRun& run)
+void TFrmPlalaformaImport::finished(const SheetImportRun& run)
 {
     for (const ImportRowOutcome& r : run.rows) {
         if (r.done && r.reason.startsWith(QLatin1String("Cadastrada: ")))

@@ -13,9 +13,9 @@ public:
                          QWidget* parent = nullptr);
 
 protected:
-    arvo::Result<arvo::ImportRun> runImport(const arvo::Sheet& sheet,
+    arvo::Result<arvo::SheetImportRun> runImport(const arvo::Sheet& sheet,
                                             const arvo::Progress& progress) override;
-    void finished(const arvo::ImportRun& run) override;
+    void finished(const arvo::SheetImportRun& run) override;
 
 private:
     arvo::Db& m_db;

@@ -84,7 +84,7 @@ bool TFrmPlanoSaudeEmpImp::ready()
            listed(cbproduto, QStringLiteral("Produto não Cadastrado!"));
 }
 
-Result<ImportRun> TFrmPlanoSaudeEmpImp::runImport(const Sheet& sheet, const Progress& progress)
+Result<SheetImportRun> TFrmPlanoSaudeEmpImp::runImport(const Sheet& sheet, const Progress& progress)
 {
     PmeProposalImportRequest req;
     req.insurer = cbseguradora->currentText().trimmed();

@@ -18,7 +18,7 @@ public Q_SLOTS:
 
 protected:
     bool ready() override;
-    arvo::Result<arvo::ImportRun> runImport(const arvo::Sheet& sheet,
+    arvo::Result<arvo::SheetImportRun> runImport(const arvo::Sheet& sheet,
                                             const arvo::Progress& progress) override;
 
 private:
