@@ -572,7 +572,7 @@ void TestStatementImport::badFileWritesNothing_data()
     QTest::newRow("text in an amount column")
         << "layout" << qualicorp
         << "O arquivo extrato.xlsx não está no layout QUALICORP: na planilha \"Plan1\", linha 2, "
-           "coluna 20 deveria conter o valor pago.";
+           "coluna 20 deveria conter o valor pago, mas contém \"PAGO\". Nada foi importado.";
     QTest::newRow("truncated workbook") << "truncated" << qualicorp
                                         << "O arquivo extrato.xlsx está danificado e não pôde ser lido.";
     QTest::newRow("first key empty")
