@@ -1,6 +1,8 @@
 #include "app/ScreenRegistry.h"
 #include "app/Unitdm.h"
 #include "commissions/screens/UnitFrmBaixarParcAut.h"
+#include "commissions/screens/UnitFrmBaixarParcManual.h"
+#include "commissions/screens/UnitFrmBaixarQualicorp.h"
 #include "commissions/screens/UnitFrmContaVendedor.h"
 #include "commissions/screens/UnitFrmPgtoVendedores.h"
 #include "core/AppConfig.h"
@@ -47,6 +49,7 @@
 #include "registries/screens/UnitFrmStatusProp.h"
 
 #include <QApplication>
+#include <QDir>
 #include <memory>
 
 namespace {
@@ -192,6 +195,18 @@ void registerScreens()
                    [](QWidget* parent) -> QDialog* {
         return new TFrmBaixarParcAut(dm->db(), dm->currentUser(),
                                      arvo::AppConfig::load().programFolder, parent);
+    });
+    registerScreen(QStringLiteral("TFrmBaixarParcManual"), QStringLiteral("Baixar Parcela Manual"),
+                   [](QWidget* parent) -> QDialog* {
+        return new TFrmBaixarParcManual(dm->db(), dm->currentUser(), parent);
+    });
+    registerScreen(QStringLiteral("TFrmBaixarQualicorp"),
+                   QStringLiteral("Baixar Extrato de Comissões - Qualicorp"),
+                   [](QWidget* parent) -> QDialog* {
+        return new TFrmBaixarQualicorp(dm->db(), dm->currentUser(),
+                                       QDir(arvo::AppConfig::load().programFolder)
+                                           .filePath(QStringLiteral("Vital")),
+                                       parent);
     });
     registerScreen(QStringLiteral("TFrmContaVendedor"), QStringLiteral("Conta Produtor"),
                    [](QWidget* parent) -> QDialog* {
