@@ -243,20 +243,6 @@ Result<qint64> cancelSettlement(Db& db, const DocumentKind& kind, qint64 cod,
     Transaction tx(db);
     if (!tx.started())
         return tx.started().error();
-    auto out = settleDocumentWithin(db, kind, r, user, stamp);
-    if (!out)
-        return out;
-    if (auto st = tx.commit(); !st)
-        return st.error();
-    return out;
-}
-
-Result<SettlementOutcome> settleDocumentWithin(Db& db, const DocumentKind& kind,
-                                               const SettlementRequest& r, const QString& user,
-                                               const AuditStamp& stamp)
-{
-    if (r.conta.trimmed().isEmpty() || !r.pgto.isValid() || cents(r.valorpago) <= 0)
-        return Error{settlementFieldsMessage(), {}};
     auto found = db.selectOne(onKind(kind, "SELECT {party} AS party, doc, nf, conta, planoconta, "
                                            "pgto, valorpago, docorigem FROM {table} "
                                            "WHERE cod = :cod FOR UPDATE"),

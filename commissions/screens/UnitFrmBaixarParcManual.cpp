@@ -295,7 +295,13 @@ void TFrmBaixarParcManual::run(bool writeOff)
     ManualWriteOffRequest req;
     req.proposal = currentProposal();
     req.installment = edparcela->text();
-    req.value = moneyFromText(edvlrparcela->text()).value_or(0);
+    const auto value = moneyFromText(edvlrparcela->text());
+    if (!value) {
+        say(value.error().message, caption);
+        edvlrparcela->setFocus();
+        return;
+    }
+    req.value = *value;
     req.invoice = ednfatura->text();
     req.user = m_user;
     if (auto params = loadParameters(m_db)) {
