@@ -125,7 +125,7 @@ void TestManualWriteOff::writeOffCreditsSettlesAndPostsOnce()
     QVERIFY(out->receivableCreated);
     const QString pid = QString::number(f.proposal);
     const QStringList expected{
-        QStringLiteral("2|30|1000|290||10|Pgto Com. Parc. 2"),
+        QStringLiteral("2|30|1000|290|0|10|Pgto Com. Parc. 2"),
         QStringLiteral("2|5|290||14.5||Encargos de produção"),
         QStringLiteral("P-77|C-77|2|1000|1000|1000|2024-05-10|001|NF-9|") + pid,
         QStringLiteral("001|2024-05-10|P-77|NF-9|Vlr Ref Rec AMIL - Parc 2|C|1000"),
@@ -156,7 +156,7 @@ void TestManualWriteOff::openReceivableIsSettledWithItsCashRow()
     QVERIFY2(out, qPrintable(out ? QString() : out.error().text()));
     QVERIFY(!out->receivableCreated);
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT parc, liquido, valorpago, pgto FROM docreceber ORDER BY parc")),
-             (QStringList{QStringLiteral("1|900||"), QStringLiteral("2|1000|1000|2024-05-10")}));
+             (QStringList{QStringLiteral("1|900|0|"), QStringLiteral("2|1000|1000|2024-05-10")}));
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT credito FROM financeiro")), QStringList{QStringLiteral("1000")});
 }
 
@@ -203,7 +203,7 @@ void TestManualWriteOff::anticipationCreditsOnceEvenAfterAStatement()
              QStringList{QStringLiteral("200|") + history});
     // Nothing settled, no cash row; only the invoice is recorded.
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT pgto, valorpago, docorigem FROM docreceber")),
-             QStringList{QStringLiteral("||NF-9")});
+             QStringList{QStringLiteral("|0|NF-9")});
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM financeiro")), QStringList{QStringLiteral("0")});
 
     // The insurer's statement later pays the installment: no second credit.

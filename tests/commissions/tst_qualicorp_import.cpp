@@ -40,6 +40,13 @@ struct Contract
     double net = 0;
 };
 
+Contract section(const QString& name)
+{
+    Contract c;
+    c.key = name;
+    return c;
+}
+
 /// The administrator's spreadsheet: headings above row 9, then sections and contracts.
 QString writeSheet(const QTemporaryDir& dir, const QList<Contract>& rows)
 {
@@ -93,17 +100,17 @@ void TestQualicorpImport::importsPaidSectionsThenUpdates()
 
     QTemporaryDir dir;
     const QString path = writeSheet(
-        dir, {{QStringLiteral("Cancelada")},
+        dir, {section(QStringLiteral("Cancelada")),
               {QStringLiteral("V001"), QStringLiteral("AMIL"), 10, 9},
-              {QStringLiteral("Prêmio liquidado")},
+              section(QStringLiteral("Prêmio liquidado")),
               {QStringLiteral("V100"), QStringLiteral("Amil Saúde"), 1000, 900},
               {QStringLiteral("V101"), QStringLiteral("BRADESCO SAUDE"), 500, 450},
               {QStringLiteral("V102"), QStringLiteral("XYZ SEGUROS"), 300, 270},
-              {QStringLiteral("Continua Inadimplente")},
+              section(QStringLiteral("Continua Inadimplente")),
               {QStringLiteral("V002"), QStringLiteral("AMIL"), 10, 9},
-              {QStringLiteral("Inadimplente recuperado")},
+              section(QStringLiteral("Inadimplente recuperado")),
               {QStringLiteral("V103"), QStringLiteral("AMIL"), 200, 180},
-              {QStringLiteral("Inadimplente")},
+              section(QStringLiteral("Inadimplente")),
               {QStringLiteral("V003"), QStringLiteral("AMIL"), 10, 9}});
     QualicorpImportRequest req;
     req.filePath = path;
@@ -162,7 +169,7 @@ void TestQualicorpImport::refusesWithoutBranchOrDate()
     ARVO_TEST_DB(t);
     QTemporaryDir dir;
     QualicorpImportRequest req;
-    req.filePath = writeSheet(dir, {{QStringLiteral("Prêmio liquidado")},
+    req.filePath = writeSheet(dir, {section(QStringLiteral("Prêmio liquidado")),
                                     {QStringLiteral("V100"), QStringLiteral("AMIL"), 1, 1}});
     req.creditDate = QDate(2024, 5, 10);
     auto out = importQualicorp(t.db(), req);
