@@ -23,6 +23,7 @@ struct Fixture
     int insurer = 0;
     int adm = 0;
     int proposal = 0;
+    int insured = 0;
 };
 
 /// Proposal P-77 (contract C-77) of insurer AMIL: com1 50, com2 30, com3 0, desccom 10; its
@@ -39,6 +40,7 @@ Fixture p77(Db& db)
     const int product = int(insert(db, QStringLiteral("INSERT INTO produtos (nome) VALUES ('PLANO')")));
     const int insured = int(insert(db, QStringLiteral("INSERT INTO seguros_clientes (nome) VALUES ('JOSE DA SILVA')")));
     insert(db, QStringLiteral("INSERT INTO contascorrente (conta, descricao) VALUES ('001', 'BANCO')"));
+    f.insured = insured;
     f.proposal = int(insert(
         db,
         QStringLiteral("INSERT INTO seguros (segurado, produto, proposta, contrato, seguradora, "
@@ -126,13 +128,13 @@ void TestManualWriteOff::writeOffCreditsSettlesAndPostsOnce()
     const QString pid = QString::number(f.proposal);
     const QStringList expected{
         QStringLiteral("2|30|1000|290|0|10|Pgto Com. Parc. 2"),
-        QStringLiteral("2|5|290||14.5||Encargos de produção"),
+        QStringLiteral("2|5|290|0|14.5|0|Encargos de produção"),
         QStringLiteral("P-77|C-77|2|1000|1000|1000|2024-05-10|001|NF-9|") + pid,
         QStringLiteral("001|2024-05-10|P-77|NF-9|Vlr Ref Rec AMIL - Parc 2|C|1000"),
         QStringLiteral("CONTA_PRODUTOR|I|ANINHA - Parc. 2|0|1000|CRED. - JOSE DA SILVA"),
         QStringLiteral("CONTA_PRODUTOR|I|ANINHA - Parc. 2|0|14.5|DEB. - JOSE DA SILVA"),
         QStringLiteral("DOC. RECEBER|B|P: P-77 - Parc. 2|%1|1000|BAIXA MANUAL")
-            .arg(db.scalar(QStringLiteral("SELECT segurado FROM seguros"))->toString())};
+            .arg(f.insured)};
     QCOMPARE(written(db), expected);
 
     // A second "Baixar" of the settled installment writes nothing at all.
