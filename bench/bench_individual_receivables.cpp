@@ -61,14 +61,20 @@ int main(int argc, char* argv[])
         out << run.error().text() << "\n";
         return 1;
     }
+    const QString size = QStringLiteral("%1-proposals").arg(count);
+    bench::printMeasure(out, {QStringLiteral("individual-receivables"), size,
+                              double(firstMs) / 1000, 0, 0, 0});
     out << "regeneration: " << run->proposals << " proposals read, " << run->withoutRate
         << " without rate, " << run->written << " rows written, " << reports
         << " progress reports, " << firstMs << " ms\n";
 
     t.restart();
     auto again = regenerateIndividualReceivables(*db, 1);
+    const double againSeconds = bench::secondsOf(t);
     out << "regeneration again (nothing to write): " << (again ? again->written : -1) << " rows, "
-        << t.elapsed() << " ms\n";
+        << qint64(againSeconds * 1000) << " ms\n";
+    bench::printMeasure(out, {QStringLiteral("individual-receivables-nothing-to-write"), size,
+                              againSeconds, 0, 0, 0});
 
     (void)db->execRaw(QStringLiteral("DELETE FROM docreceber WHERE producao = 1"));
     IndividualReceivableJob job;

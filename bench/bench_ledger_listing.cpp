@@ -15,6 +15,9 @@ using namespace arvo;
 
 int main(int argc, char* argv[])
 {
+    // No display is needed: the statement is drawn offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const int ledger = bench::argument(argc, argv, 1, 200000);
@@ -51,8 +54,13 @@ int main(int argc, char* argv[])
             out << listing.error().text() << "\n";
             return 1;
         }
+        const double listSeconds = bench::secondsOf(timer);
+        if (run == 3)
+            bench::printMeasure(out, {QStringLiteral("ledger-listing"),
+                                      QStringLiteral("%1-of-%2-rows").arg(listing->rows.size()).arg(ledger),
+                                      listSeconds, 0, 0, 0});
         out << "listing with balance, run " << run << ": " << listing->rows.size() << " rows in "
-            << timer.elapsed() << " ms (opening " << listing->openingBalance << ", last "
+            << qint64(listSeconds * 1000) << " ms (opening " << listing->openingBalance << ", last "
             << listing->rows.rows.last()[QStringLiteral("saldo")].toDouble() << ")\n";
         if (run == 3) {
             timer.restart();
@@ -63,8 +71,12 @@ int main(int argc, char* argv[])
                 out << st.error().text() << "\n";
                 return 1;
             }
+            const double pdfSeconds = bench::secondsOf(timer);
             out << "statement PDF: " << report.pageCount() << " pages, "
-                << QFileInfo(pdf).size() / 1024 << " KiB in " << timer.elapsed() << " ms\n";
+                << QFileInfo(pdf).size() / 1024 << " KiB in " << qint64(pdfSeconds * 1000) << " ms\n";
+            bench::printMeasure(out, {QStringLiteral("ledger-statement-pdf"),
+                                      QStringLiteral("%1-rows").arg(listing->rows.size()),
+                                      pdfSeconds, 0, 0, 0});
         }
     }
     return 0;

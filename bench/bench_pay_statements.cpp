@@ -118,7 +118,12 @@ int main(int argc, char* argv[])
         int paid = 0;
         for (const ProducerPayment& p : run->payments)
             paid += p.paid ? 1 : 0;
-        out << "run " << pass << ": " << timer.elapsed() << " ms (PDF drawing " << pdfMs
+        const double seconds = bench::secondsOf(timer);
+        bench::printMeasure(out, {pass == 1 ? QStringLiteral("pay-statements")
+                                            : QStringLiteral("pay-statements-again"),
+                                  QStringLiteral("%1-producers-%2-rows").arg(producers).arg(rows),
+                                  seconds, 0, 20, 0});
+        out << "run " << pass << ": " << qint64(seconds * 1000) << " ms (PDF drawing " << pdfMs
             << " ms); detail rows " << run->detail.size() << ", PDF files "
             << run->pdfFiles.size() << ", producers paid " << paid << "\n";
     }

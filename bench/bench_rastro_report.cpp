@@ -1,5 +1,6 @@
 // Renders a 10,000-row audit report to PDF and prints the time it took. Run on demand:
 //   build/bench/bench_rastro_report [rows] [output.pdf]
+#include "BenchSupport.h"
 #include "core/screens/RastroReport.h"
 #include "platform/report/Report.h"
 
@@ -10,6 +11,9 @@
 
 int main(int argc, char** argv)
 {
+    // No display is needed: the report is drawn offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2])
@@ -41,5 +45,8 @@ int main(int argc, char** argv)
     }
     out << count << " rows, " << report.pageCount() << " pages: layout " << laidOut
         << " ms, layout + PDF " << total << " ms -> " << path << '\n';
+    arvo::bench::printMeasure(out, {QStringLiteral("rastro-report-pdf"),
+                                    QStringLiteral("%1-rows").arg(count), double(total) / 1000, 0,
+                                    3, 0});
     return 0;
 }

@@ -69,8 +69,11 @@ int main(int argc, char* argv[])
         out << r.error().text() << "\n";
         return 1;
     }
+    const double seconds = bench::secondsOf(timer);
     out << "analysis: " << r->lines << " lines, " << r->notFound << " not found, " << r->divergent
-        << " divergent: " << timer.elapsed() << " ms\n";
+        << " divergent: " << qint64(seconds * 1000) << " ms\n";
+    bench::printMeasure(out, {QStringLiteral("statement-analysis"),
+                              QStringLiteral("%1-lines").arg(lines), seconds, 0, 0, 0});
     timer.restart();
     auto rows = statementListing(*db, {true, true});
     if (!rows) {

@@ -4,6 +4,7 @@
 // Run: build/bench/bench_statement_import [lines] [proposals] [ledger rows] [--durable]
 //      [--chunk groups]
 
+#include "BenchSupport.h"
 #include "commissions/StatementImport.h"
 #include "platform/db/PrivateServer.h"
 #include "platform/db/SchemaLoader.h"
@@ -262,6 +263,9 @@ int main(int argc, char* argv[])
     out.flush();
 
     qint64 firstMs = 0;
+    const QString size = QStringLiteral("%1-lines").arg(lines);
+    // The import reads the file too: its yardstick is reading it plus the script.
+    const double floor = double(readMs + scriptMs) / 1000;
     for (const char* run : {"first import", "same file again"}) {
         timer.restart();
         auto r = importStatement(*db, req);
@@ -278,9 +282,13 @@ int main(int argc, char* argv[])
             out << "  first import / SQL script: " << QString::number(double(ms) / qMax<qint64>(1, scriptMs), 'f', 2)
                 << "x; / (reading + SQL script): "
                 << QString::number(double(ms) / qMax<qint64>(1, readMs + scriptMs), 'f', 2) << "x\n";
+            bench::printMeasure(out, {QStringLiteral("statement-qualicorp"), size, double(ms) / 1000,
+                                      floor, 10, 3});
         } else {
             out << "  again / first: " << QString::number(double(ms) / qMax<qint64>(1, firstMs), 'f', 2)
                 << "x\n";
+            bench::printMeasure(out, {QStringLiteral("statement-qualicorp-again"), size,
+                                      double(ms) / 1000, floor, 1.5 * double(firstMs) / 1000, 0});
         }
         out.flush();
     }

@@ -169,7 +169,8 @@ Proposal proposalFrom(const Row& r)
 }
 
 /// Work tables of the import's connection: the keys of a chunk, and the receivables its groups
-/// replace. Their columns are copied from retorno and docreceber, so they compare as those do.
+/// replace or settle (g: the group). Their columns are copied from retorno and docreceber, so
+/// they compare as those do.
 class WorkTables
 {
 public:
@@ -190,7 +191,8 @@ public:
               "CREATE TEMPORARY TABLE arvo_import_keys (PRIMARY KEY (g)) ENGINE=MEMORY "
               "SELECT codigo AS g, apolice AS k FROM retorno WHERE 0",
               "CREATE TEMPORARY TABLE arvo_import_receivables ENGINE=MEMORY "
-              "SELECT cliente AS c, parc AS n, doc AS kd, nf AS kn FROM docreceber WHERE 0"}) {
+              "SELECT cod AS g, cliente AS c, parc AS n, doc AS kd, nf AS kn FROM docreceber "
+              "WHERE 0"}) {
             if (auto st = m_db.execRaw(QString::fromLatin1(sql)); !st)
                 return st;
             m_made = true;
@@ -472,36 +474,6 @@ std::pair<bool, bool> receivableColumns(const Run& run, const Proposal& s)
     return {true, false};
 }
 
-/// The group's receivable, on docreceber's own columns: insurer, the layout's key columns and
-/// installment. Written as one alternative per key column so that each can use its index.
-QString receivableCondition(const Run& run, const Proposal& s, const Group& g)
-{
-    const auto [doc, nf] = receivableColumns(run, s);
-    const QString head = QStringLiteral("(cliente = %1 AND parc = %2 AND ")
-                             .arg(QString::number(s.insurer), QString::number(g.installment));
-    const QString k = lit(run.db, g.key);
-    QStringList alternatives;
-    if (doc)
-        alternatives << head + QStringLiteral("doc = ") + k + QLatin1Char(')');
-    if (nf)
-        alternatives << head + QStringLiteral("nf = ") + k + QLatin1Char(')');
-    return alternatives.join(QStringLiteral(" OR "));
-}
-
-/// A text compared more loosely than the server does (case, accents and trailing blanks
-/// ignored), so a possible match is never missed.
-QString loose(const QString& text)
-{
-    QString out;
-    for (const QChar c : text.normalized(QString::NormalizationForm_KD)) {
-        if (!c.isMark())
-            out += c;
-    }
-    while (out.endsWith(QLatin1Char(' ')))
-        out.chop(1);
-    return out.toCaseFolded();
-}
-
 /// Where a chunk must end so that no group's receivable could be one an earlier group of the
 /// same chunk writes: those groups are left to the next chunk, which sees that write.
 qsizetype chunkEnd(const Run& run, const QList<Group>& groups, qsizetype from,
@@ -515,38 +487,57 @@ qsizetype chunkEnd(const Run& run, const QList<Group>& groups, qsizetype from,
         const Group& g = groups[from + i];
         const QString at = QStringLiteral("%1|%2|").arg(s.insurer).arg(g.installment);
         const auto [doc, nf] = receivableColumns(run, s);
-        const QString k = loose(g.key);
+        const QString k = looseKey(g.key);
         if ((doc && written.contains(at + QStringLiteral("D") + k)) ||
             (nf && written.contains(at + QStringLiteral("N") + k)))
             return from + i;
-        written.insert(at + QStringLiteral("D") + loose(s.number.left(20)));
-        written.insert(at + QStringLiteral("N") + loose(g.key.left(20)));
+        written.insert(at + QStringLiteral("D") + looseKey(s.number.left(20)));
+        written.insert(at + QStringLiteral("N") + looseKey(g.key.left(20)));
     }
     return from + proposals.size();
 }
 
-/// The first receivable of each group, for the layouts that settle the one they find.
-Result<QList<std::optional<Row>>> findReceivables(Run& run, const QList<Group>& groups,
+/// The group's row of arvo_import_receivables: its receivable by insurer, installment and the
+/// layout's key columns (a column the layout does not compare stays NULL and matches nothing).
+QString receivableKeyRow(const Run& run, const Proposal& s, const Group& g, qsizetype index)
+{
+    const auto [doc, nf] = receivableColumns(run, s);
+    const QString k = lit(run.db, g.key);
+    return QLatin1Char('(') + QString::number(index) + QLatin1Char(',') +
+           QString::number(s.insurer) + QLatin1Char(',') + QString::number(g.installment) +
+           QLatin1Char(',') + (doc ? k : QStringLiteral("NULL")) + QLatin1Char(',') +
+           (nf ? k : QStringLiteral("NULL")) + QLatin1Char(')');
+}
+
+/// The first receivable (its cod) of each group, for the layouts that settle the one they
+/// find: one join of the chunk's keys per key column.
+Result<QList<std::optional<int>>> findReceivables(Run& run, const QList<Group>& groups,
                                                   qsizetype from,
                                                   const QList<std::optional<Proposal>>& proposals)
 {
-    QList<std::optional<Row>> found(proposals.size());
-    QStringList parts;
+    QList<std::optional<int>> found(proposals.size());
+    QStringList keys;
     for (qsizetype i = 0; i < proposals.size(); ++i) {
-        if (!proposals[i])
-            continue;
-        parts << QStringLiteral("(SELECT %1 AS g, cod, cliente, liquido FROM docreceber WHERE ")
-                         .arg(i) +
-                     receivableCondition(run, *proposals[i], groups[from + i]) +
-                     QStringLiteral(" ORDER BY cod LIMIT 1)");
+        if (proposals[i])
+            keys << receivableKeyRow(run, *proposals[i], groups[from + i], i);
     }
-    if (parts.isEmpty())
+    if (keys.isEmpty())
         return found;
-    auto rows = run.db.select(parts.join(QStringLiteral(" UNION ALL ")));
+    if (auto st = fillWorkTable(run.db, QStringLiteral("arvo_import_receivables"), keys); !st)
+        return st.error();
+    auto rows = run.db.select(QStringLiteral(
+        "SELECT R.g, MIN(D.cod) FROM arvo_import_receivables R STRAIGHT_JOIN docreceber D ON "
+        "D.cliente = R.c AND D.doc = R.kd AND D.parc = R.n GROUP BY R.g UNION ALL "
+        "SELECT R.g, MIN(D.cod) FROM arvo_import_receivables R STRAIGHT_JOIN docreceber D ON "
+        "D.cliente = R.c AND D.nf = R.kn AND D.parc = R.n GROUP BY R.g"));
     if (!rows)
         return rows.error();
-    for (const Row& r : *rows)
-        found[r["g"].toInt()] = r;
+    for (const Row& r : *rows) {
+        std::optional<int>& slot = found[r.value(0).toInt()];
+        const int cod = r.value(1).toInt();
+        if (!slot || cod < *slot)
+            slot = cod;
+    }
     return found;
 }
 
@@ -556,7 +547,9 @@ struct ChunkPlan
     QStringList ledgerRows;
     QStringList receivableDeletes; ///< rows of arvo_import_receivables
     QStringList receivableRows;
-    QList<std::pair<Row, double>> settlements; ///< receivable found, amount paid
+    /// Receivables found (cod) and the amount paid; a receivable two groups find keeps the
+    /// later group's amount, as settling one after the other leaves it.
+    QMap<int, double> settlements;
     QList<AuditEntry> audits;
     QMap<QString, QStringList> retornoByMarker;
     QList<GroupResult> results;
@@ -633,7 +626,7 @@ QString parcText(const Proposal& s, int n)
 
 /// Decides one group against the ledger as it stands and adds its writes to the plan.
 GroupResult planGroup(const Run& run, const Group& g, const std::optional<Proposal>& found,
-                      const std::optional<Row>& receivable, LedgerView& ledger, ChunkPlan& plan)
+                      const std::optional<int>& receivable, LedgerView& ledger, ChunkPlan& plan)
 {
     GroupResult out;
     if (g.negative) {
@@ -699,44 +692,45 @@ GroupResult planGroup(const Run& run, const Group& g, const std::optional<Propos
         }
     }
     if (run.req.layout.mode == ReceivableMode::Replace) {
-        const auto [doc, nf] = receivableColumns(run, s);
-        const QString k = lit(run.db, g.key);
-        plan.receivableDeletes << QStringLiteral("(%1,%2,%3,%4)").arg(
-            QString::number(s.insurer), QString::number(n), doc ? k : QStringLiteral("NULL"),
-            nf ? k : QStringLiteral("NULL"));
+        plan.receivableDeletes << receivableKeyRow(run, s, g, 0);
         plan.receivableRows << receivableValues(run, s, g);
         ++out.receivablesWritten;
     } else if (!receivable) {
         plan.receivableRows << receivableValues(run, s, g);
         ++out.receivablesWritten;
     } else {
-        plan.settlements << std::pair{*receivable, g.paid};
+        plan.settlements.insert(*receivable, g.paid);
         ++out.receivablesSettled;
         plan.audits << auditEntry(run, QStringLiteral("B"), QStringLiteral("DOC. RECEBER"),
                                   QStringLiteral("A: ") + g.key + QStringLiteral(" - Parc. ") +
                                       QString::number(n),
-                                  (*receivable)["cliente"].toInt(), g.paid,
+                                  s.insurer, g.paid,
                                   QStringLiteral("BAIXA AUTOMÁTICA"));
     }
     return out;
 }
 
-Status settleReceivable(Run& run, const Row& r, double paid)
+/// Settles the receivables found, all in one statement, with the values the settlement
+/// procedure sp_a_bxdocreceber writes: the account, the payment date, the amount paid and the
+/// file; the receivable keeps its own liquido.
+Status settleReceivables(Run& run, const QMap<int, double>& settlements)
 {
-    const QDate& date = run.req.paymentDate;
-    const QString pgto = date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd"))
-                                        : QStringLiteral("0000/00/00");
-    return run.db.call(QStringLiteral("sp_a_bxdocreceber"),
-                       {QStringLiteral("d_cod"), QStringLiteral("d_conta"), QStringLiteral("d_pgto"),
-                        QStringLiteral("d_valorpago"), QStringLiteral("d_liquido"),
-                        QStringLiteral("d_docorigem")},
-                       {{QStringLiteral("d_cod"), r["cod"]},
-                        {QStringLiteral("d_conta"),
-                         run.req.account.isEmpty() ? QVariant() : QVariant(run.req.account)},
-                        {QStringLiteral("d_pgto"), pgto},
-                        {QStringLiteral("d_valorpago"), paid},
-                        {QStringLiteral("d_liquido"), r["liquido"]},
-                        {QStringLiteral("d_docorigem"), run.origin}});
+    if (settlements.isEmpty())
+        return {};
+    Db& db = run.db;
+    QString paid = QStringLiteral("CASE cod");
+    QStringList codes;
+    for (auto it = settlements.cbegin(); it != settlements.cend(); ++it) {
+        codes << QString::number(it.key());
+        paid += QStringLiteral(" WHEN ") + codes.last() + QStringLiteral(" THEN ") + lit(db, it.value());
+    }
+    paid += QStringLiteral(" END");
+    return db.execRaw(QStringLiteral("UPDATE docreceber SET conta = ") +
+                      (run.req.account.isEmpty() ? QStringLiteral("NULL") : lit(db, run.req.account)) +
+                      QStringLiteral(", pgto = ") + lit(db, run.req.paymentDate) +
+                      QStringLiteral(", valorpago = ") + paid + QStringLiteral(", docorigem = ") +
+                      lit(db, run.origin) + QStringLiteral(" WHERE cod IN (") +
+                      codes.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
 /// Writes off groups `from` up to `to` (or fewer: see chunkEnd) in the current transaction;
@@ -753,7 +747,7 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
     LedgerView ledger;
     if (auto st = ledger.load(run, groups, from, *proposals); !st)
         return st.error();
-    QList<std::optional<Row>> receivables(proposals->size());
+    QList<std::optional<int>> receivables(proposals->size());
     if (run.req.layout.mode == ReceivableMode::Settle) {
         auto found = findReceivables(run, groups, from, *proposals);
         if (!found)
@@ -794,10 +788,8 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
                 return st.error();
         }
     }
-    for (const auto& [receivable, paid] : plan.settlements) {
-        if (auto st = settleReceivable(run, receivable, paid); !st)
-            return st.error();
-    }
+    if (auto st = settleReceivables(run, plan.settlements); !st)
+        return st.error();
     if (!plan.receivableRows.isEmpty()) {
         if (auto st = db.execRaw(
                 QStringLiteral("INSERT INTO docreceber (cliente, empresa, tipo, doc, emissao, "

@@ -8,6 +8,10 @@
 #include <QSet>
 #include <QTime>
 
+#include <QLocale>
+
+#include <cstdio>
+
 namespace arvo {
 
 namespace {
@@ -97,15 +101,30 @@ PlannedInstallment bySchedule(const PmeProposal& p, const BrokerSchedule& s, int
     return r;
 }
 
+/// A date as SQL text, formatted by hand: a batch writes a quarter of a million of them.
 QString sqlDate(const QDate& d)
 {
-    return QLatin1Char('\'') + dateForSql(d) + QLatin1Char('\'');
+    if (!d.isValid())
+        return QLatin1Char('\'') + dateForSql(d) + QLatin1Char('\'');
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    d.getDate(&year, &month, &day);
+    char text[16];
+    std::snprintf(text, sizeof text, "'%04d/%02d/%02d'", year, month, day);
+    return QString::fromLatin1(text);
 }
 
+/// The shortest text that reads back as the same double.
 QString sqlNumber(double v)
 {
-    return QString::number(v, 'g', 17);
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
+
+// Proposals per locked write of the batch, and rows per INSERT statement.
+constexpr int kChunk = 1000;
+constexpr int kRowsPerInsert = 5000;
+constexpr int kMaxInstallments = 24;
 
 const char* kScheduleSelect = "SELECT seguradora, com1, com2, com3, com4, com5, vitalicio "
                               "FROM com_segur_corretora WHERE tipo = '01'";
@@ -131,34 +150,45 @@ Result<std::optional<BrokerSchedule>> loadSchedule(Db& db, int insurer)
     return std::optional<BrokerSchedule>(scheduleFrom(**row));
 }
 
-/// Writes the missing installments of one proposal inside the caller's transaction.
-Result<PmeReceivablesOutcome> writeMissing(Db& db, const PmeProposal& p,
-                                           const std::optional<BrokerSchedule>& schedule,
-                                           const PmeRunContext& ctx, const QString& time)
+/// What every row of one run shares, written as SQL once.
+struct RunText
+{
+    QString company;   ///< docreceber.empresa
+    QString account;   ///< parametros.ContaBanco, quoted
+    QString auditHead; ///< the audit row up to its historico
+};
+
+RunText runText(const Db& db, const PmeRunContext& ctx, const QString& time)
+{
+    const QDate today = ctx.today.isValid() ? ctx.today : QDate::currentDate();
+    return {QString::number(ctx.company), db.quote(ctx.bankAccount.left(5)),
+            QLatin1Char('(') + sqlDate(today) + QStringLiteral(", ") + db.quote(time) +
+                QStringLiteral(", ") + db.quote(ctx.user.left(30)) +
+                QStringLiteral(", 'I', 'DOC. RECEBER', ")};
+}
+
+/// Whether the first installment of the plan that is not stored (bit n of `stored`:
+/// installment n exists) has an amount, so that a run would write something.
+bool lacksWritable(const QList<PlannedInstallment>& plan, quint32 stored)
+{
+    for (const PlannedInstallment& i : plan) {
+        if (!(stored & (1u << i.parc)))
+            return i.hasAmount;
+    }
+    return false;
+}
+
+/// Adds the installments of the plan that `stored` lacks, in order, as docreceber and rastro
+/// rows, up to the first one without an amount.
+PmeReceivablesOutcome appendMissing(const Db& db, const PmeProposal& p,
+                                    const QList<PlannedInstallment>& plan, quint32 stored,
+                                    const RunText& text, QStringList& rows, QStringList& audits)
 {
     PmeReceivablesOutcome out;
-    const int count = pmeInstallmentCount(p.insurerName);
-    auto existing = db.select(QStringLiteral("SELECT parc FROM docreceber WHERE cliente = :c "
-                                             "AND doc = :d AND parc BETWEEN 1 AND :n"),
-                              {{QStringLiteral("c"), p.insurer},
-                               {QStringLiteral("d"), p.number},
-                               {QStringLiteral("n"), count}});
-    if (!existing)
-        return existing.error();
-    QSet<int> have;
-    for (const Row& r : *existing)
-        have.insert(r.value(0).toInt());
-
-    const QList<PlannedInstallment> plan = planPmeReceivables(p, schedule);
-    QStringList rows;
-    QStringList audits;
-    const QString doc = db.quote(p.number);
-    const QString historico =
-        db.quote((QStringLiteral("P: ") + p.number + QLatin1Char(' ') + p.companyName).left(70));
-    const QString operador = db.quote(ctx.user.left(30));
-    const QDate today = ctx.today.isValid() ? ctx.today : QDate::currentDate();
+    QString head;
+    QString auditHead;
     for (const PlannedInstallment& i : plan) {
-        if (have.contains(i.parc)) {
+        if (stored & (1u << i.parc)) {
             ++out.alreadyThere;
             continue;
         }
@@ -166,34 +196,92 @@ Result<PmeReceivablesOutcome> writeMissing(Db& db, const PmeProposal& p,
             out.stopMessage = p.insurerName;
             break;
         }
-        rows << QStringLiteral("(%1, %2, 'OU', %3, %4, %5, %6, %7, %8, %9, %10, %11, %12)")
-                    .arg(p.insurer)
-                    .arg(ctx.company)
-                    .arg(doc, sqlDate(p.effective))
-                    .arg(p.code)
-                    .arg(sqlNumber(i.valor), sqlNumber(i.liquido), sqlDate(i.vencto))
-                    .arg(i.parc)
-                    .arg(i.settled ? sqlNumber(i.valorpago) : QStringLiteral("NULL"),
-                         i.settled ? db.quote(ctx.bankAccount.left(5)) : QStringLiteral("NULL"),
-                         i.settled ? sqlDate(i.vencto) : QStringLiteral("NULL"));
-        audits << QStringLiteral("(%1, '%2', %3, 'I', 'DOC. RECEBER', %4, 0, %5, %6)")
-                      .arg(sqlDate(today), time, operador, historico, sqlNumber(p.premium),
-                           db.quote(QStringLiteral("Geração das Parcelas - Parc: %1").arg(i.parc)));
+        if (head.isEmpty()) {
+            // Each value is quoted on its own and joined: a number may hold any character.
+            head = QLatin1Char('(') + QString::number(p.insurer) + QStringLiteral(", ") +
+                   text.company + QStringLiteral(", 'OU', ") + db.quote(p.number) +
+                   QStringLiteral(", ") + sqlDate(p.effective) + QStringLiteral(", ") +
+                   QString::number(p.code) + QStringLiteral(", ");
+            auditHead =
+                text.auditHead +
+                db.quote((QStringLiteral("P: ") + p.number + QLatin1Char(' ') + p.companyName)
+                             .left(70)) +
+                QStringLiteral(", 0, ") + sqlNumber(p.premium) +
+                QStringLiteral(", 'Geração das Parcelas - Parc: ");
+        }
+        const QString parc = QString::number(i.parc);
+        QString row = head + sqlNumber(i.valor) + QStringLiteral(", ") + sqlNumber(i.liquido) +
+                      QStringLiteral(", ") + sqlDate(i.vencto) + QStringLiteral(", ") + parc;
+        if (i.settled)
+            row += QStringLiteral(", ") + sqlNumber(i.valorpago) + QStringLiteral(", ") +
+                   text.account + QStringLiteral(", ") + sqlDate(i.vencto) + QLatin1Char(')');
+        else
+            row += QStringLiteral(", NULL, NULL, NULL)");
+        rows << row;
+        audits << auditHead + parc + QStringLiteral("')");
         ++out.written;
     }
-    if (!rows.isEmpty()) {
-        auto ins = db.exec(QStringLiteral("INSERT INTO docreceber (cliente, empresa, tipo, doc, "
-                                          "emissao, producao, valor, liquido, vencto, parc, "
-                                          "valorpago, conta, pgto) VALUES ") +
-                           rows.join(QStringLiteral(", ")));
-        if (!ins)
-            return ins.error();
-        auto audit = db.exec(QStringLiteral("INSERT INTO rastro (data, hora, operador, operacao, "
-                                            "rotina, historico, favorecido, valor, obs) VALUES ") +
-                             audits.join(QStringLiteral(", ")));
-        if (!audit)
-            return audit.error();
+    return out;
+}
+
+/// Stores the rows and their audit rows, a few thousand per statement.
+Status insertRows(Db& db, const QStringList& rows, const QStringList& audits)
+{
+    const QString receivables = QStringLiteral(
+        "INSERT INTO docreceber (cliente, empresa, tipo, doc, emissao, producao, valor, liquido, "
+        "vencto, parc, valorpago, conta, pgto) VALUES ");
+    const QString trail = QStringLiteral("INSERT INTO rastro (data, hora, operador, operacao, "
+                                         "rotina, historico, favorecido, valor, obs) VALUES ");
+    for (const auto& [head, values] :
+         {std::pair{&receivables, &rows}, std::pair{&trail, &audits}}) {
+        for (qsizetype from = 0; from < values->size(); from += kRowsPerInsert) {
+            if (auto st = db.execRaw(*head +
+                                     values->mid(from, kRowsPerInsert).join(QStringLiteral(", ")));
+                !st)
+                return st;
+        }
     }
+    return {};
+}
+
+/// The stored installments 1..24 of the proposals `which` (indexes into `proposals`), by
+/// insurer and number as docreceber holds them and as the server compares them; a proposal
+/// without any is left out.
+Result<QHash<int, quint32>> storedInstallments(Db& db, const QList<PmeProposal>& proposals,
+                                               const QList<int>& which)
+{
+    // The keys go into a work table with docreceber's own column types, so that the join
+    // compares them exactly as a look-up of one proposal does.
+    for (const char* sql : {"DROP TEMPORARY TABLE IF EXISTS arvo_pme_keys",
+                            "CREATE TEMPORARY TABLE arvo_pme_keys (KEY (c, d)) ENGINE=MEMORY "
+                            "SELECT cod AS i, cliente AS c, doc AS d FROM docreceber WHERE 0"}) {
+        if (auto st = db.execRaw(QString::fromLatin1(sql)); !st)
+            return st.error();
+    }
+    QStringList keys;
+    for (qsizetype at = 0; at < which.size(); ++at) {
+        const PmeProposal& p = proposals[which[at]];
+        keys << QLatin1Char('(') + QString::number(which[at]) + QLatin1Char(',') +
+                    QString::number(p.insurer) + QLatin1Char(',') + db.quote(p.number) +
+                    QLatin1Char(')');
+        if (keys.size() == kRowsPerInsert || at == which.size() - 1) {
+            if (auto st = db.execRaw(QStringLiteral("INSERT INTO arvo_pme_keys VALUES ") +
+                                     keys.join(QLatin1Char(',')));
+                !st)
+                return st.error();
+            keys.clear();
+        }
+    }
+    auto rows = db.select(QStringLiteral("SELECT k.i, BIT_OR(1 << d.parc) FROM arvo_pme_keys k "
+                                         "STRAIGHT_JOIN docreceber d ON d.cliente = k.c AND "
+                                         "d.doc = k.d AND d.parc BETWEEN 1 AND ") +
+                          QString::number(kMaxInstallments) + QStringLiteral(" GROUP BY k.i"));
+    (void)db.execRaw(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS arvo_pme_keys"));
+    if (!rows)
+        return rows.error();
+    QHash<int, quint32> out;
+    for (const Row& r : *rows)
+        out.insert(r.value(0).toInt(), quint32(r.value(1).toULongLong()));
     return out;
 }
 
@@ -203,27 +291,30 @@ Result<PmeReceivablesOutcome> writeLocked(Db& db, const PmeProposal& p,
 {
     // Two seats saving the same proposal must not both find an installment missing: the
     // check and the insert run under a lock named after the insurer and proposal number.
-    const QString lockName = receivableLockName(p.insurer, p.number);
-    auto locked = db.scalar(QStringLiteral("SELECT GET_LOCK(:n, 30)"), {{QStringLiteral("n"), lockName}});
-    if (!locked)
-        return locked.error();
-    if (locked->toInt() != 1)
-        return Error{QStringLiteral("As parcelas desta proposta estão sendo geradas em outra estação."),
-                     lockName};
-    Result<PmeReceivablesOutcome> out = PmeReceivablesOutcome{};
-    {
-        Transaction tx(db);
-        if (!tx.started()) {
-            out = tx.started().error();
-        } else {
-            out = writeMissing(db, p, schedule, ctx, time);
-            if (out) {
-                if (auto st = tx.commit(); !st)
-                    out = st.error();
-            }
-        }
-    }
-    (void)db.scalar(QStringLiteral("SELECT RELEASE_LOCK(:n)"), {{QStringLiteral("n"), lockName}});
+    NamedLocks locks(db);
+    if (auto st = locks.take({receivableLockName(p.insurer, p.number)}); !st)
+        return st.error();
+    Transaction tx(db);
+    if (!tx.started())
+        return tx.started().error();
+    auto existing = db.select(QStringLiteral("SELECT parc FROM docreceber WHERE cliente = :c "
+                                             "AND doc = :d AND parc BETWEEN 1 AND :n"),
+                              {{QStringLiteral("c"), p.insurer},
+                               {QStringLiteral("d"), p.number},
+                               {QStringLiteral("n"), pmeInstallmentCount(p.insurerName)}});
+    if (!existing)
+        return existing.error();
+    quint32 stored = 0;
+    for (const Row& r : *existing)
+        stored |= 1u << r.value(0).toInt();
+    QStringList rows;
+    QStringList audits;
+    const PmeReceivablesOutcome out = appendMissing(db, p, planPmeReceivables(p, schedule), stored,
+                                                    runText(db, ctx, time), rows, audits);
+    if (auto st = insertRows(db, rows, audits); !st)
+        return st.error();
+    if (auto st = tx.commit(); !st)
+        return st.error();
     return out;
 }
 
@@ -284,13 +375,124 @@ PmeProposal proposalFrom(const Row& r)
     return p;
 }
 
+/// Everything the batch reads before it writes: the proposals in code order with their lives
+/// and the installments they have stored (bit n: installment n), and the schedule of each
+/// insurer that has one.
+struct BatchInput
+{
+    QList<PmeProposal> proposals;
+    QList<quint32> stored;
+    QHash<int, BrokerSchedule> schedules;
+
+    QList<PlannedInstallment> planOf(const PmeProposal& p) const
+    {
+        const auto it = schedules.constFind(p.insurer);
+        return planPmeReceivables(p, it == schedules.cend() ? std::nullopt
+                                                            : std::optional<BrokerSchedule>(*it));
+    }
+};
+
+Result<BatchInput> readBatchInput(Db& db)
+{
+    BatchInput in;
+    // The stored installments come in the same statement, so they are those of the number read.
+    auto proposals = db.select(
+        QStringLiteral("SELECT s.codigo, s.proposta, s.seguradora, c.fantasia AS cia, "
+                       "s.efetivacao, s.vlrcomissionado, sc.nome AS empresa, (SELECT "
+                       "BIT_OR(1 << d.parc) FROM docreceber d WHERE d.cliente = s.seguradora AND "
+                       "d.doc = s.proposta AND d.parc BETWEEN 1 AND ") +
+        QString::number(kMaxInstallments) +
+        QStringLiteral(") AS stored FROM seguros s LEFT JOIN clientes c ON c.codigo = "
+                       "s.seguradora LEFT JOIN seguros_clientes sc ON sc.codigo = s.segurado "
+                       "WHERE s.tipo = '01' AND s.efetivacao IS NOT NULL AND s.efetivacao > "
+                       "'1899/12/30' AND COALESCE(s.status_prop, 0) <> 8 ORDER BY s.codigo"));
+    if (!proposals)
+        return proposals.error();
+    auto lives = db.select(QStringLiteral(
+        "SELECT seguro, SUM(n) FROM (SELECT seguro, COUNT(*) AS n FROM seguros_idclientes "
+        "GROUP BY seguro UNION ALL SELECT seguro, COUNT(*) FROM seguros_idterceiros "
+        "GROUP BY seguro) l GROUP BY seguro"));
+    if (!lives)
+        return lives.error();
+    QHash<int, int> livesBy;
+    for (const Row& r : *lives)
+        livesBy.insert(r.value(0).toInt(), r.value(1).toInt());
+    in.proposals.reserve(proposals->size());
+    in.stored.reserve(proposals->size());
+    for (const Row& r : *proposals) {
+        in.proposals << proposalFrom(r);
+        in.proposals.last().lives = livesBy.value(in.proposals.last().code);
+        in.stored << quint32(r["stored"].toULongLong());
+    }
+    auto schedules = db.select(QString::fromLatin1(kScheduleSelect));
+    if (!schedules)
+        return schedules.error();
+    for (const Row& r : *schedules) {
+        const int insurer = r.value(0).toInt();
+        if (!in.schedules.contains(insurer)) // the first row counts, as a single look-up finds it
+            in.schedules.insert(insurer, scheduleFrom(r));
+    }
+    return in;
+}
+
+/// The next proposals of `pending` from `from` to write together: at most kChunk, and never
+/// two whose numbers the server may take for one (the second must see the first's rows).
+QList<int> nextChunk(const BatchInput& in, const QList<int>& pending, qsizetype from)
+{
+    QList<int> chunk;
+    QSet<QString> keys;
+    for (qsizetype at = from; at < pending.size() && chunk.size() < kChunk; ++at) {
+        const PmeProposal& p = in.proposals[pending[at]];
+        const QString key = receivableLockName(p.insurer, p.number);
+        if (keys.contains(key))
+            break;
+        keys.insert(key);
+        chunk << pending[at];
+    }
+    return chunk;
+}
+
+/// Writes the missing installments of one chunk under its proposals' locks, in one
+/// transaction, after reading again what is stored now; sets each proposal's outcome.
+Status writeChunk(Db& db, const BatchInput& in, const QList<int>& chunk, const RunText& text,
+                  QList<PmeReceivablesOutcome>& outcomes)
+{
+    QStringList names;
+    for (int i : chunk)
+        names << receivableLockName(in.proposals[i].insurer, in.proposals[i].number);
+    names.sort(); // one order for every seat, so two writers never wait on each other in a ring
+    NamedLocks locks(db);
+    if (auto st = locks.take(names); !st)
+        return st;
+    Transaction tx(db);
+    if (!tx.started())
+        return tx.started();
+    auto stored = storedInstallments(db, in.proposals, chunk);
+    if (!stored)
+        return stored.error();
+    QStringList rows;
+    QStringList audits;
+    for (int i : chunk)
+        outcomes[i] = appendMissing(db, in.proposals[i], in.planOf(in.proposals[i]),
+                                    stored->value(i), text, rows, audits);
+    if (auto st = insertRows(db, rows, audits); !st)
+        return st;
+    return tx.commit();
+}
+
+QString progressText(qint64 done, qint64 total)
+{
+    return QStringLiteral("Gerando parcelas: ") + QString::number(done) + QStringLiteral(" de ") +
+           QString::number(total);
+}
+
 } // namespace
 
 Result<std::optional<PmeProposal>> loadPmeProposal(Db& db, int code)
 {
-    auto row = db.selectOne(QString::fromLatin1(kProposalSelect) +
-                                QStringLiteral("AND s.codigo = :c"),
-                            {{QStringLiteral("c"), code}});
+    auto row =
+        db.selectOne(QString::fromLatin1(kProposalSelect) + QStringLiteral("AND s.codigo = :c"),
+                     {{QStringLiteral("c"), code}});
     if (!row)
         return row.error();
     if (!row->has_value())
@@ -309,54 +511,55 @@ Result<std::optional<PmeProposal>> loadPmeProposal(Db& db, int code)
 Result<PmeBatchOutcome> writeAllPmeReceivables(Db& db, const PmeRunContext& context,
                                                const Progress& progress)
 {
-    // Set-based reads: the proposals, their lives and the schedules in three queries.
-    auto proposals = db.select(QString::fromLatin1(kProposalSelect) +
-                               QStringLiteral("AND s.efetivacao IS NOT NULL "
-                                              "AND s.efetivacao > '1899/12/30' "
-                                              "AND COALESCE(s.status_prop, 0) <> 8 "
-                                              "ORDER BY s.codigo"));
-    if (!proposals)
-        return proposals.error();
-    auto lives = db.select(QStringLiteral(
-        "SELECT seguro, SUM(n) FROM (SELECT seguro, COUNT(*) AS n FROM seguros_idclientes "
-        "GROUP BY seguro UNION ALL SELECT seguro, COUNT(*) FROM seguros_idterceiros "
-        "GROUP BY seguro) l GROUP BY seguro"));
-    if (!lives)
-        return lives.error();
-    QHash<int, int> livesBy;
-    for (const Row& r : *lives)
-        livesBy.insert(r.value(0).toInt(), r.value(1).toInt());
-    auto schedules = db.select(QString::fromLatin1(kScheduleSelect));
-    if (!schedules)
-        return schedules.error();
-    QHash<int, BrokerSchedule> scheduleBy;
-    for (const Row& r : *schedules) {
-        const int insurer = r.value(0).toInt();
-        if (!scheduleBy.contains(insurer)) // the first row counts, as a single look-up finds it
-            scheduleBy.insert(insurer, scheduleFrom(r));
+    // One batch at a time: a second one waits and then finds the work done. Each chunk also
+    // takes its proposals' locks, which keep it apart from a seat saving one of them.
+    NamedLocks run(db);
+    if (auto st = run.take({QStringLiteral("arvo_pme_receivables_run")}, 120,
+                           QStringLiteral("A geração das parcelas PME já está em andamento em "
+                                          "outra estação."));
+        !st)
+        return st.error();
+
+    reportProgress(progress, 0, 0, QStringLiteral("Lendo propostas..."));
+    auto in = readBatchInput(db);
+    if (!in)
+        return in.error();
+    const qsizetype total = in->proposals.size();
+    const RunText text =
+        runText(db, context, QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    QList<PmeReceivablesOutcome> outcomes(total);
+    QList<int> pending;
+    // What is stored was read without locks: a proposal that lacks nothing it can write is
+    // done; the others are read again under their locks before anything is written.
+    for (int i = 0; i < total; ++i) {
+        const QList<PlannedInstallment> plan = in->planOf(in->proposals[i]);
+        if (lacksWritable(plan, in->stored[i])) {
+            pending << i;
+            continue;
+        }
+        QStringList none;
+        outcomes[i] = appendMissing(db, in->proposals[i], plan, in->stored[i], text, none, none);
+    }
+    qint64 done = total - pending.size();
+    reportProgress(progress, done, total, progressText(done, total));
+    for (qsizetype at = 0; at < pending.size();) {
+        const QList<int> chunk = nextChunk(*in, pending, at);
+        if (auto st = writeChunk(db, *in, chunk, text, outcomes); !st)
+            return st.error();
+        at += chunk.size();
+        done += chunk.size();
+        reportProgress(progress, done, total, progressText(done, total));
     }
 
     PmeBatchOutcome out;
-    const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
-    const qint64 total = proposals->size();
-    qint64 done = 0;
-    for (const Row& r : *proposals) {
-        PmeProposal p = proposalFrom(r);
-        p.lives = livesBy.value(p.code);
-        const auto it = scheduleBy.constFind(p.insurer);
-        const std::optional<BrokerSchedule> schedule =
-            it == scheduleBy.cend() ? std::nullopt : std::optional<BrokerSchedule>(*it);
-        auto one = writeLocked(db, p, schedule, context, time);
-        if (!one)
-            return one.error();
-        ++out.proposals;
-        out.written += one->written;
-        if (!one->stopMessage.isEmpty()) {
+    out.proposals = int(total);
+    for (int i = 0; i < total; ++i) {
+        out.written += outcomes[i].written;
+        if (!outcomes[i].stopMessage.isEmpty()) {
             ++out.stopped;
-            out.stopMessages << QStringLiteral("%1 (proposta %2)").arg(one->stopMessage, p.number);
+            out.stopMessages << outcomes[i].stopMessage + QStringLiteral(" (proposta ") +
+                                    in->proposals[i].number + QLatin1Char(')');
         }
-        if (++done % 100 == 0 || done == total)
-            reportProgress(progress, done, total, QStringLiteral("Gerando parcelas: %1 de %2").arg(done).arg(total));
     }
     return out;
 }

@@ -4,11 +4,14 @@ namespace arvo {
 
 QString receivableLockName(int insurer, const QString& number)
 {
-    // The server refuses lock names longer than 64 characters.
-    return QStringLiteral("arvo_docreceber_%1_%2").arg(insurer).arg(number).left(64);
+    // Numbers the server takes for one share one lock. The server refuses lock names longer
+    // than 64 characters.
+    return (QStringLiteral("arvo_docreceber_") + QString::number(insurer) + QLatin1Char('_') +
+            looseKey(number))
+        .left(64);
 }
 
-Status NamedLocks::take(const QStringList& names, int timeoutSeconds)
+Status NamedLocks::take(const QStringList& names, int timeoutSeconds, const QString& busyMessage)
 {
     QStringList fresh;
     for (const QString& n : names) {
@@ -17,9 +20,13 @@ Status NamedLocks::take(const QStringList& names, int timeoutSeconds)
     }
     if (fresh.isEmpty())
         return {};
+    // Each name is quoted on its own: a name carries a proposal number, which may hold any
+    // character.
+    const QString wait = QString::number(timeoutSeconds);
     QStringList calls;
     for (const QString& n : fresh)
-        calls << QStringLiteral("GET_LOCK(%1, %2)").arg(m_db.quote(n)).arg(timeoutSeconds);
+        calls << QStringLiteral("GET_LOCK(") + m_db.quote(n) + QStringLiteral(", ") + wait +
+                     QLatin1Char(')');
     auto row = m_db.selectOne(QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")));
     if (!row)
         return row.error();
@@ -32,8 +39,13 @@ Status NamedLocks::take(const QStringList& names, int timeoutSeconds)
     }
     if (!all) {
         release();
-        return Error{QStringLiteral("As parcelas desta proposta estão sendo geradas em outra estação."),
-                     fresh.join(QStringLiteral(", "))};
+        return Error{busyMessage.isEmpty()
+                         ? QStringLiteral("As parcelas desta proposta estão sendo geradas em outra "
+                                          "estação.")
+                         : busyMessage,
+                     fresh.size() == 1
+                         ? fresh.first()
+                         : QString::number(fresh.size()) + QStringLiteral(" bloqueios")};
     }
     return {};
 }
@@ -44,7 +56,7 @@ void NamedLocks::release()
         return;
     QStringList calls;
     for (const QString& n : m_held)
-        calls << QStringLiteral("RELEASE_LOCK(%1)").arg(m_db.quote(n));
+        calls << QStringLiteral("RELEASE_LOCK(") + m_db.quote(n) + QLatin1Char(')');
     // A failed release ends with the connection, which frees the locks anyway.
     (void)m_db.selectOne(QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")));
     m_held.clear();

@@ -9,6 +9,7 @@ namespace arvo {
 /// The name of the server lock under which the receivables of one proposal (insurer and
 /// proposal number, as docreceber keys them) are checked and written. Every writer of
 /// proposal receivables takes it, so two seats never both find an installment missing.
+/// Numbers the server compares as equal (case, accents, trailing blanks) get the same name.
 QString receivableLockName(int insurer, const QString& number);
 
 /// Holds server-side named locks (GET_LOCK) for its lifetime; each distinct name once.
@@ -21,8 +22,9 @@ public:
     NamedLocks& operator=(const NamedLocks&) = delete;
 
     /// Takes every lock in one statement, waiting up to `timeoutSeconds` for each. On a
-    /// timeout the locks taken are released and a message for the user is returned.
-    Status take(const QStringList& names, int timeoutSeconds = 30);
+    /// timeout the locks taken are released and `busyMessage` (by default the one about a
+    /// proposal's receivables) is returned.
+    Status take(const QStringList& names, int timeoutSeconds = 30, const QString& busyMessage = {});
     void release();
 
 private:

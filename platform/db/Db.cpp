@@ -373,6 +373,18 @@ QString Db::quote(const QVariant& value) const
     return m_db.driver()->formatValue(field);
 }
 
+QString looseKey(const QString& text)
+{
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_KD)) {
+        if (!c.isMark())
+            out += c;
+    }
+    while (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out.toCaseFolded();
+}
+
 QString Db::quoteName(const QString& name)
 {
     QString escaped = name;

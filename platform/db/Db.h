@@ -183,4 +183,8 @@ Rows readRows(QSqlQuery& query);
 /// The error of a query as a value.
 Error queryError(const QSqlQuery& query, const QString& sql);
 
+/// A text as loosely as the server compares texts (case, accents and trailing blanks ignored):
+/// two texts the server takes for one always get the same key.
+QString looseKey(const QString& text);
+
 } // namespace arvo

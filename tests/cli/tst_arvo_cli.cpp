@@ -292,6 +292,8 @@ void TestArvoCli::embeddedDatabaseIsCreatedOnlyByInitDb()
     QVERIFY2(ok.exitCode == 0, qPrintable(ok.err));
     for (const QString& line : ok.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         QVERIFY2(line.startsWith(QStringLiteral("arvo: ")), qPrintable(ok.err));
+}
+
 void TestArvoCli::passwordOptionRefused_data()
 {
     QTest::addColumn<QStringList>("args");

@@ -194,6 +194,8 @@ private Q_SLOTS:
     void textAmountsReadTheBrazilianWay_data();
     void textAmountsReadTheBrazilianWay();
     void negativeLinesAreListedNeverCredited();
+    void settleModeSettlesTheReceivableFound_data();
+    void settleModeSettlesTheReceivableFound();
 };
 
 // Groups are written off in chunks; the rows must be the same whatever the chunk size.
@@ -773,6 +775,8 @@ void TestStatementImport::commandLineCreditsAlikeFromEveryWriter()
     QVERIFY(!path.isEmpty());
     QCOMPARE(importWithArvo(path), expectedOut);
     QCOMPARE(importedRows(db), expected);
+}
+
 namespace {
 
 int writtenRows(Db& db)
@@ -938,6 +942,93 @@ void TestStatementImport::negativeLinesAreListedNeverCredited()
     QCOMPARE(later->outcomes.value(kCommissionWritten), 1);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM conta_produtor WHERE proposta = 'B1' AND "
                                       "parcelas = 1 AND credito = 50")), 1);
+}
+
+void TestStatementImport::settleModeSettlesTheReceivableFound_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QString>("column"); // the receivable column the layout looks the key up in
+    QTest::addColumn<QString>("prefix"); // statement cell = prefix + key + suffix
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("chunk");
+    const auto row = [](const char* name, LayoutId l, const char* column, const char* prefix,
+                        const char* suffix) {
+        for (int chunk : {1, 100})
+            QTest::newRow(qPrintable(QStringLiteral("%1, chunk %2").arg(QLatin1String(name)).arg(chunk)))
+                << int(l) << QString::fromLatin1(column) << QString::fromLatin1(prefix)
+                << QString::fromLatin1(suffix) << chunk;
+    };
+    row("UNIHOSP", LayoutId::Unihosp, "nf", "", "");
+    row("MEDPLAN", LayoutId::Medplan, "doc", "XX", "");
+    row("multi-insurer sheet", LayoutId::MultiInsurer, "doc", "", " JOSE");
+}
+
+// The first receivable found keeps its own amounts and is settled with the statement's payment;
+// a group without one gets a settled row of its own; importing again settles the same rows.
+void TestStatementImport::settleModeSettlesTheReceivableFound()
+{
+    QFETCH(int, layout);
+    QFETCH(QString, column);
+    QFETCH(QString, prefix);
+    QFETCH(QString, suffix);
+    QFETCH(int, chunk);
+    ARVO_TEST_DB(t);
+    QTemporaryDir dir;
+    Db& db = t.db();
+    const StatementLayout l = layoutById(LayoutId(layout));
+    const Fixture f = baseFixture(db, l.id == LayoutId::Unihosp ? QStringLiteral("UNIHOSP")
+                                                                : QStringLiteral("MEDPLAN SAUDE"));
+    for (const char* key : {"K1", "K2", "K%5"})
+        addProposal(db, f, QLatin1String(key), 10);
+    // K1's expected installment 1 twice (the first is settled), and one of another insurer.
+    const QString expected = QStringLiteral("INSERT INTO docreceber (cliente, tipo, %1, emissao, "
+                                            "vencto, valor, liquido, parc) VALUES (:c, 'OU', :k, "
+                                            "'2024/01/10', '2024/02/10', 100, :l, 1)")
+                                 .arg(column);
+    insert(db, expected, {{QStringLiteral("c"), f.insurer}, {QStringLiteral("k"), QStringLiteral("K1")}, {QStringLiteral("l"), 90}});
+    insert(db, expected, {{QStringLiteral("c"), f.insurer}, {QStringLiteral("k"), QStringLiteral("K1")}, {QStringLiteral("l"), 91}});
+    insert(db, expected, {{QStringLiteral("c"), f.insurer + 1000}, {QStringLiteral("k"), QStringLiteral("K%5")}, {QStringLiteral("l"), 92}});
+    insert(db, expected, {{QStringLiteral("c"), f.insurer}, {QStringLiteral("k"), QStringLiteral("K%5")}, {QStringLiteral("l"), 93}});
+
+    StatementImportRequest req =
+        request(l, f, writeStatement(dir, l,
+                                     {{prefix + QStringLiteral("K1") + suffix, 1, 1000, 300},
+                                      {prefix + QStringLiteral("K1") + suffix, 1, 1000, 500},
+                                      {prefix + QStringLiteral("K2") + suffix, 1, 1000, 700},
+                                      {prefix + QStringLiteral("K%5") + suffix, 1, 1000, 600}}));
+    req.chunkGroups = chunk;
+    const auto state = [&db] {
+        QStringList rows;
+        const Rows found = db.select(QStringLiteral("SELECT * FROM docreceber ORDER BY cod")).value();
+        for (const Row& r : found)
+            rows << QStringList{r["cliente"].toString(), r["doc"].toString(), r["nf"].toString(),
+                                r["valor"].toString(), r["liquido"].toString(),
+                                r["valorpago"].toString(), r["pgto"].toDate().toString(Qt::ISODate),
+                                r["conta"].toString(), r["docorigem"].toString()}
+                        .join(QLatin1Char('|'));
+        return rows;
+    };
+    for (int run = 1; run <= 2; ++run) {
+        auto out = importStatement(db, req);
+        QVERIFY2(out, qPrintable(out.ok() ? QString() : out.error().text()));
+        QCOMPARE(out->receivablesSettled, run == 1 ? 2 : 3);
+        QCOMPARE(out->receivablesWritten, run == 1 ? 1 : 0);
+        const QStringList rows = state();
+        QCOMPARE(rows.size(), 5);
+        const QString key = column == QLatin1String("doc") ? QStringLiteral("K1|") : QStringLiteral("|K1");
+        QCOMPARE(rows[0], QStringLiteral("%1|%2|100|90|800|2024-05-15|00002|extrato.xlsx").arg(f.insurer).arg(key));
+        QCOMPARE(rows[1], QStringLiteral("%1|%2|100|91|0|||").arg(f.insurer).arg(key));
+        QVERIFY(rows[2].endsWith(QStringLiteral("|100|92|0|||")));
+        QVERIFY(rows[3].endsWith(QStringLiteral("|100|93|600|2024-05-15|00002|extrato.xlsx")));
+        QCOMPARE(rows[4], QStringLiteral("%1|K2|K2|1000|700|700|2024-05-15|00002|extrato.xlsx").arg(f.insurer));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM rastro WHERE rotina = 'DOC. RECEBER' AND "
+                                         "operacao = 'B' AND obs = 'BAIXA AUTOMÁTICA' AND favorecido = %1")
+                               .arg(f.insurer)),
+                 run == 1 ? 2 : 5);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM rastro WHERE historico = 'A: K1 - Parc. 1' "
+                                         "AND valor = 800")),
+                 run);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStatementImport)
