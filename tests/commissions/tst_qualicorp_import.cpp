@@ -2,6 +2,7 @@
 #include "platform/sheet/WorkbookWriter.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +80,7 @@ class TestQualicorpImport : public QObject
 private Q_SLOTS:
     void importsPaidSectionsThenUpdates();
     void refusesWithoutBranchOrDate();
+    void commandLineCounts();
 };
 
 void TestQualicorpImport::importsPaidSectionsThenUpdates()
@@ -180,6 +182,33 @@ void TestQualicorpImport::refusesWithoutBranchOrDate()
     req.branch = 1;
     req.creditDate = QDate();
     QCOMPARE(importQualicorp(t.db(), req).error().message, QStringLiteral("Data Inválida!"));
+}
+
+void TestQualicorpImport::commandLineCounts()
+{
+    ARVO_TEST_DB(t);
+    insert(t.db(), QStringLiteral("INSERT INTO clientes (codigo, nome, fantasia) VALUES (4, 'AMIL', 'AMIL')"));
+    insert(t.db(), QStringLiteral("INSERT INTO empresas (fantasia) VALUES ('MATRIZ')"));
+    QTemporaryDir dir;
+    const QString path = writeSheet(dir, {section(QStringLiteral("Cancelada")),
+                                          {QStringLiteral("V001"), QStringLiteral("AMIL"), 1, 1},
+                                          section(QStringLiteral("Prêmio liquidado")),
+                                          {QStringLiteral("V100"), QStringLiteral("AMIL"), 10, 9}});
+    auto arvo = [&](QStringList extra) {
+        QProcess p;
+        p.start(QStringLiteral(ARVO_BINARY_DIR "/cli/arvo"),
+                QStringList{"import-qualicorp", "--socket", test::serverSocket(), "--database",
+                            t.name(), "--file", path, "--date", "10/05/2024", "--branch", "MATRIZ"} +
+                    extra);
+        if (!p.waitForFinished(120000))
+            return QStringLiteral("timed out");
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString counts = QStringLiteral("inseridos: 1\natualizados: 0\nignorados: 1\nsem seguradora: 0\n");
+    QCOMPARE(arvo({QStringLiteral("--dry-run")}), counts + QStringLiteral("simulação: nada foi gravado\n"));
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM docreceber"))->toInt(), 0);
+    QCOMPARE(arvo({}), counts);
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM docreceber WHERE parc = 2"))->toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestQualicorpImport)
