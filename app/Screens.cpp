@@ -2,6 +2,8 @@
 #include "app/Unitdm.h"
 #include "commissions/screens/UnitFrmBaixarParcAut.h"
 #include "commissions/screens/UnitFrmConciliacaoComissoes.h"
+#include "commissions/screens/UnitFrmBaixarParcManual.h"
+#include "commissions/screens/UnitFrmBaixarQualicorp.h"
 #include "commissions/screens/UnitFrmContaVendedor.h"
 #include "commissions/screens/UnitFrmLayoutsExtrato.h"
 #include "commissions/screens/UnitFrmPgtoVendedores.h"
@@ -219,6 +221,18 @@ void registerScreens()
         return screen;
     });
     registerPlain<TFrmLayoutsExtrato>("TFrmLayoutsExtrato", "Layouts de Extrato");
+    registerScreen(QStringLiteral("TFrmBaixarParcManual"), QStringLiteral("Baixar Parcela Manual"),
+                   [](QWidget* parent) -> QDialog* {
+        return new TFrmBaixarParcManual(dm->db(), dm->currentUser(), parent);
+    });
+    registerScreen(QStringLiteral("TFrmBaixarQualicorp"),
+                   QStringLiteral("Baixar Extrato de Comissões - Qualicorp"),
+                   [](QWidget* parent) -> QDialog* {
+        return new TFrmBaixarQualicorp(dm->db(), dm->currentUser(),
+                                       QDir(arvo::AppConfig::load().programFolder)
+                                           .filePath(QStringLiteral("Vital")),
+                                       parent);
+    });
     registerScreen(QStringLiteral("TFrmContaVendedor"), QStringLiteral("Conta Produtor"),
                    [](QWidget* parent) -> QDialog* {
         return new TFrmContaVendedor(dm->db(), dm->currentUser(), arvo::AppConfig::load(), parent);

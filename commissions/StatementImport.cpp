@@ -1,5 +1,6 @@
 #include "commissions/StatementImport.h"
 #include "commissions/ImportHistory.h"
+#include "commissions/ProductionCharge.h"
 #include "commissions/RetornoLock.h"
 #include "commissions/StatementLayouts.h"
 
@@ -646,12 +647,12 @@ GroupResult planGroup(const Run& run, const Group& g, const std::optional<Propos
         ledger.add({s.code, n, s.insurer, s.producer, false});
         ++out.credits;
         // The production charge on the credit just written, where the producer bears one.
-        const double p = s.tipo == QLatin1String("01") ? run.req.encPme : run.req.encInd;
-        if (p > 0 && s.producerDebencargos > 0 && !ledger.has(s.code, n, s.insurer, std::nullopt, true)) {
+        const double p = productionChargeRate(s.tipo, s.producerDebencargos, run.req.encPme,
+                                              run.req.encInd);
+        if (p > 0 && !ledger.has(s.code, n, s.insurer, std::nullopt, true)) {
             const double debit = credit->amount * p / 100;
             plan.ledgerRows << ledgerValues(run, s, n, s.seller, s.producer, p, credit->amount,
-                                            std::nullopt, debit, 0,
-                                            QStringLiteral("Encargos de produção"), false);
+                                            std::nullopt, debit, 0, kProductionChargeText, false);
             ledger.add({s.code, n, s.insurer, s.producer, true});
             ++out.charges;
             plan.audits << auditEntry(run, QStringLiteral("I"), routine, parcText(s, n), 0, debit,

@@ -116,6 +116,20 @@ Result<SettlementOutcome> settleDocument(Db& db, const DocumentKind& kind,
     Transaction tx(db);
     if (!tx.started())
         return tx.started().error();
+    auto out = settleDocumentWithin(db, kind, r, user, stamp);
+    if (!out)
+        return out;
+    if (auto st = tx.commit(); !st)
+        return st.error();
+    return out;
+}
+
+Result<SettlementOutcome> settleDocumentWithin(Db& db, const DocumentKind& kind,
+                                               const SettlementRequest& r, const QString& user,
+                                               const AuditStamp& stamp)
+{
+    if (r.conta.trimmed().isEmpty() || !r.pgto.isValid() || cents(r.valorpago) <= 0)
+        return Error{settlementFieldsMessage(), {}};
     auto found = db.selectOne(onKind(kind, "SELECT {party} AS party, doc, nf, tipo, vencto, "
                                            "liquido, pgto, empresa FROM {table} "
                                            "WHERE cod = :cod FOR UPDATE"),
@@ -151,7 +165,9 @@ Result<SettlementOutcome> settleDocument(Db& db, const DocumentKind& kind,
                                         "pgto = :pgto, valorpago = :pago, docorigem = :origem "
                                         "WHERE cod = :cod AND pgto IS NULL"),
                            {{QStringLiteral("conta"), r.conta.left(5)},
-                            {QStringLiteral("plano"), r.planoconta.left(8)},
+                            {QStringLiteral("plano"), r.planoconta.isEmpty()
+                                                          ? QVariant()
+                                                          : QVariant(r.planoconta.left(8))},
                             {QStringLiteral("pgto"), r.pgto},
                             {QStringLiteral("pago"), r.valorpago},
                             {QStringLiteral("origem"), r.docorigem.isEmpty()
@@ -164,9 +180,11 @@ Result<SettlementOutcome> settleDocument(Db& db, const DocumentKind& kind,
         return Error{QStringLiteral("Documento já baixado."), {}};
 
     const QString history =
-        documentHistory(number, *name, doc.value(QStringLiteral("nf")).toString());
-    if (auto st = writeAudit(db, {stamp, user, kind.rotina, QStringLiteral("B"), history, party,
-                                  r.valorpago, r.auditObs});
+        r.auditHistory.isEmpty()
+            ? documentHistory(number, *name, doc.value(QStringLiteral("nf")).toString())
+            : r.auditHistory;
+    if (auto st = writeAudit(db, {stamp, user, kind.rotina, QStringLiteral("B"), history,
+                                  r.auditParty.value_or(party), r.valorpago, r.auditObs});
         !st)
         return st.error();
 
@@ -175,7 +193,9 @@ Result<SettlementOutcome> settleDocument(Db& db, const DocumentKind& kind,
     cash.data = r.pgto;
     cash.doc = number;
     cash.docorigem = r.docorigem;
-    cash.historico = (out.partial ? kind.partialText : kind.fullText) + *name;
+    cash.historico = r.cashHistory.isEmpty()
+                         ? (out.partial ? kind.partialText : kind.fullText) + *name
+                         : r.cashHistory;
     cash.planoconta = r.planoconta;
     cash.tipo = kind.cashTipo;
     (kind.cashTipo == QLatin1String("C") ? cash.credito : cash.debito) = r.valorpago;
@@ -211,8 +231,6 @@ Result<SettlementOutcome> settleDocument(Db& db, const DocumentKind& kind,
         out.remainderDoc = remainder;
         out.remainderCod = *id;
     }
-    if (auto st = tx.commit(); !st)
-        return st.error();
     return out;
 }
 

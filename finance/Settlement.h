@@ -44,6 +44,9 @@ struct SettlementRequest
     QString auditObs = QStringLiteral("BAIXA MANUAL");
     QString financeLevel; ///< usuarios.financeiro of the operator: "5" may use any date
     QDate today;          ///< the date a payment must carry below level "5"
+    QString auditHistory;  ///< replaces the document's history in the audit row when set
+    std::optional<qint64> auditParty; ///< replaces the party as the audit row's favorecido
+    QString cashHistory;   ///< replaces the kind's text and party name in the cash row when set
 };
 
 struct SettlementOutcome
@@ -69,6 +72,13 @@ std::optional<QString> settlementDateRefusal(const QString& financeLevel, const 
 Result<SettlementOutcome> settleDocument(Db& db, const DocumentKind& kind,
                                          const SettlementRequest& request, const QString& user,
                                          const AuditStamp& stamp = AuditStamp::now());
+
+/// The same settlement inside the caller's transaction, for callers that write more with it:
+/// no date rule and no chart-of-accounts code required. Refused when the document is not open.
+Result<SettlementOutcome> settleDocumentWithin(Db& db, const DocumentKind& kind,
+                                               const SettlementRequest& request,
+                                               const QString& user,
+                                               const AuditStamp& stamp = AuditStamp::now());
 
 /// The message a cancellation below finance level "5" gets.
 QString cancelRefusedMessage();
