@@ -98,7 +98,8 @@ void registerScreens()
     registerPlain<TFrmPlanoContas>("TFrmPlanoContas", "Plano de Contas");
     registerPlain<TFrmContasCorrentes>("TFrmContasCorrentes", "Financeiro - Contas Correntes");
     registerPlain<TFrmFinanceiro>("TFrmFinanceiro", "Financeiro - Fluxo Caixa");
-    registerScreen(QStringLiteral("TFrmProcFinanceiro"), [](QWidget* parent) -> QDialog* {
+    registerScreen(QStringLiteral("TFrmProcFinanceiro"), QStringLiteral("Processamento Financeiro"),
+                   [](QWidget* parent) -> QDialog* {
         return new TFrmProcFinanceiro(dm->db(), parent);
     });
     registerPlain<TFrmPlanoSaudeIndRel>("TFrmPlanoSaudeIndRel");

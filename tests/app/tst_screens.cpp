@@ -86,6 +86,8 @@ void TestScreens::registeredScreensBelongToTheMenu()
         if (c.kind == CommandKind::Screen && !c.screen.isEmpty())
             menuScreens << c.screen;
     }
+    // Screens that other screens open, not the menu.
+    menuScreens << QStringLiteral("TFrmProcFinanceiro");
     for (const QString& screen : registeredScreens())
         QVERIFY2(menuScreens.contains(screen), qPrintable(screen));
 }
