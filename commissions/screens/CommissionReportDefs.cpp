@@ -107,7 +107,7 @@ report::ReportDef commissionGeneralReport(const CommissionListingFilter& f, cons
         number("Taxa", "descA", 209, 12),
         computed("Corr. 2ª P.", "c2", 222, 18, share([](const GeneralShares& g) { return g.corretora2; })),
         computed("Corr. 3ª P.", "c3", 241, 18, share([](const GeneralShares& g) { return g.corretora3; })),
-        computed("Imp./Adm. 25%", "imp", 260, 17, share([](const GeneralShares& g) { return g.imposto; })),
+        computed("Imp. 25%", "imp", 260, 17, share([](const GeneralShares& g) { return g.imposto; })),
     };
     double total = 0;
     for (const Row& r : rows)
