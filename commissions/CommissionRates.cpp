@@ -399,20 +399,20 @@ Status updateProposalRates(Db& db, int proposal, const std::array<double, 6>& co
     return {};
 }
 
-Result<Rows> searchProposalRates(Db& db, ProposalSearch by, const QString& text)
+Result<Rows> searchProposalRates(Db& db, RateSearch by, const QString& text)
 {
     QString cond;
     Params p;
     switch (by) {
-    case ProposalSearch::Proposta:
+    case RateSearch::Proposta:
         cond = QStringLiteral(" AND S.proposta = :t");
         p.insert(QStringLiteral("t"), text.trimmed());
         break;
-    case ProposalSearch::Vendedor:
+    case RateSearch::Vendedor:
         cond = QStringLiteral(" AND V.apelido LIKE :t");
         p.insert(QStringLiteral("t"), QLatin1Char('%') + text.trimmed() + QLatin1Char('%'));
         break;
-    case ProposalSearch::Nome:
+    case RateSearch::Nome:
         cond = QStringLiteral(" AND F.nome LIKE :t");
         p.insert(QStringLiteral("t"), QLatin1Char('%') + text.trimmed() + QLatin1Char('%'));
         break;

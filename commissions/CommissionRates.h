@@ -82,8 +82,8 @@ Result<RateCopy> rateCopyFor(Db& db, const QString& insurer, const QString& tipo
 /// One proposal's rates and its discount ("Alterar Comissões", "Atualizar").
 Status updateProposalRates(Db& db, int proposal, const std::array<double, 6>& com, double desccom);
 /// The proposals found by proposal number, seller nickname or insured name.
-enum class ProposalSearch { Proposta, Nome, Vendedor };
-Result<Rows> searchProposalRates(Db& db, ProposalSearch by, const QString& text);
+enum class RateSearch { Proposta, Nome, Vendedor };
+Result<Rows> searchProposalRates(Db& db, RateSearch by, const QString& text);
 
 /// F12: PME proposals without com1 get the default first three rates of their insurer (2:
 /// 100/50/50; 3, 4, 12: 100/50/30; 9, 11: 100/50/0). Returns the proposals changed.

@@ -522,9 +522,9 @@ void TFrmAlterarComissoes::search()
 {
     if (edpesquisa->text().trimmed().isEmpty())
         return;
-    const ProposalSearch by = rbProposta->isChecked()   ? ProposalSearch::Proposta
-                              : rbVendedor->isChecked() ? ProposalSearch::Vendedor
-                                                        : ProposalSearch::Nome;
+    const RateSearch by = rbProposta->isChecked()   ? RateSearch::Proposta
+                              : rbVendedor->isChecked() ? RateSearch::Vendedor
+                                                        : RateSearch::Nome;
     auto rows = searchProposalRates(m_db, by, edpesquisa->text());
     if (!rows)
         return showError(rows.error());
