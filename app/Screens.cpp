@@ -1,5 +1,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/Unitdm.h"
+#include "commissions/screens/CommissionRateScreens.h"
+#include "commissions/screens/CommissionReportScreens.h"
 #include "commissions/screens/UnitFrmBaixarParcAut.h"
 #include "commissions/screens/UnitFrmConciliacaoComissoes.h"
 #include "commissions/screens/UnitFrmBaixarParcManual.h"
@@ -109,6 +111,12 @@ void registerScreens()
     registerPlain<TFrmCurvaABCPME>("TFrmCurvaABCPME");
     registerPlain<TfrmMetas>("TfrmMetas");
     registerPlain<TFrmMetasCallCenter>("TFrmMetasCallCenter");
+    registerPlain<TFrmComSeguradoraCorretora>("TFrmComSeguradoraCorretora");
+    registerPlain<TFrmComPersonal>("TFrmComPersonal");
+    registerPlain<TFrmAlterarComissoes>("TFrmAlterarComissoes");
+    registerPlain<TFrmComCallCenter>("TFrmComCallCenter");
+    registerPlain<TFrmComGeral>("TFrmComGeral");
+    registerPlain<TFrmComissaoAutoRE>("TFrmComissaoAutoRE");
     registerScreen(QStringLiteral("TFrmProducaoGeralRel"), [](QWidget* parent) -> QDialog* {
         // A user outside the head office reports on the branch the main window's band shows.
         auto* main = qobject_cast<TFrmPrincipal*>(parent);

@@ -102,6 +102,12 @@ Invocation scan(const QStringList& args)
         words << a;
         if (!inv.command) {
             inv.command = findCommand(a);
+            // Commands of a group are named by two words ("rates fill-discounts").
+            if (!inv.command && i + 1 < args.size()) {
+                inv.command = findCommand(a + QLatin1Char(' ') + args.at(i + 1));
+                if (inv.command)
+                    ++i;
+            }
             if (!inv.command) {
                 inv.error = QStringLiteral("comando desconhecido: ") + a;
                 return inv;

@@ -71,7 +71,7 @@ CREATE TABLE com_prod_filial (
     KEY ix_com_prod_filial (seguradora, vendedor, produto, tipo, adma)
 );
 
--- What each insurer pays the brokerage per installment and line.
+-- What each insurer pays the brokerage per installment and line; saving again updates the row.
 CREATE TABLE com_segur_corretora (
     seguradora      INT,              -- required
     tipo            VARCHAR(2),       -- required
@@ -81,7 +81,7 @@ CREATE TABLE com_segur_corretora (
     com4            DOUBLE,
     com5            DOUBLE,
     vitalicio       VARCHAR(1),
-    KEY ix_com_segur_corretora (seguradora, tipo)
+    UNIQUE KEY ix_com_segur_corretora (seguradora, tipo)
 );
 
 -- Older form of com_segur_corretora, kept for its stored rows; nothing uses it.
