@@ -32,7 +32,7 @@ Result<Rows> supplierListing(Db& db, const SupplierFilter& f)
         if (!code)
             return code.error();
         if (code->isNull())
-            return Error{QStringLiteral("Repasse não Localizado!"), f.repasse};
+            return Error{QStringLiteral("Repasse não Localizado!"), {}};
         where << QStringLiteral("f.repasse = :repasse");
         p.insert(QStringLiteral("repasse"), *code);
     }
