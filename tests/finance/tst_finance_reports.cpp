@@ -303,7 +303,9 @@ void TestFinanceReports::commandsWriteTheirReports()
     statementFixture(t.db());
     summaryFixture(t.db());
     listingFixture(t.db());
-    const QString dir = QDir::tempPath() + QStringLiteral("/arvo_finrep_") + t.name();
+    // With ARVO_SHOTS the files stay there to be looked at.
+    const QString shots = qEnvironmentVariable("ARVO_SHOTS");
+    const QString dir = shots.isEmpty() ? QDir::tempPath() + QStringLiteral("/arvo_finrep_") + t.name() : shots;
     QDir().mkpath(dir);
     auto run = [&](const QStringList& args) {
         QProcess p;
@@ -320,7 +322,8 @@ void TestFinanceReports::commandsWriteTheirReports()
           QStringList{"summary", "--date", "31/05/2024", "--pdf", dir + "/summary.pdf"},
           QStringList{"suppliers", "--branch", "MA", "--pdf", dir + "/suppliers.pdf"},
           QStringList{"suppliers", "--xlsx", dir + "/suppliers.xlsx"},
-          QStringList{"clients", "--layout", "etiquetas", "--pdf", dir + "/labels.pdf"}}) {
+          QStringList{"clients", "--layout", "etiquetas", "--pdf", dir + "/labels.pdf"},
+          QStringList{"clients", "--month", "3", "--pdf", dir + "/clients.pdf"}}) {
         auto [code, out] = run(args);
         QVERIFY2(code == 0, qPrintable(out));
         QVERIFY(QFileInfo(args.last()).size() > 0);
@@ -330,7 +333,8 @@ void TestFinanceReports::commandsWriteTheirReports()
     auto [code, out] = run({"account-statement", "--from", "29/02/2024", "--to", "10/02/2024", "--pdf", dir + "/x.pdf"});
     QCOMPARE(code, 1);
     QVERIFY2(out.contains(QStringLiteral("Data inferior à data inicial de pesquisa!!")), qPrintable(out));
-    QDir(dir).removeRecursively();
+    if (shots.isEmpty())
+        QDir(dir).removeRecursively();
 }
 
 QTEST_GUILESS_MAIN(TestFinanceReports)
