@@ -182,11 +182,12 @@ Status renderLabels(QPagedPaintDevice& device, const Rows& clients)
         const QRectF box((4.7 + (slot % 2) * 101.6) * mm, (15.0 + (slot / 2) * 38.1) * mm, 95 * mm, 34 * mm);
         const Row& r = clients[i];
         const QString cep = text(r, "cep");
-        const QString lines = QStringList{text(r, "nome"), text(r, "endereco"), text(r, "bairro"),
-                                          text(r, "cidade") + u'-' + text(r, "estado"),
-                                          cep.isEmpty() ? QString() : QStringLiteral("CEP: ") + cep}
-                                  .join(u'\n');
-        p.drawText(box.adjusted(3 * mm, 3 * mm, -3 * mm, -3 * mm), Qt::AlignLeft | Qt::AlignTop, lines);
+        QStringList place{text(r, "cidade"), text(r, "estado")};
+        place.removeAll(QString());
+        QStringList lines{text(r, "nome"), text(r, "endereco"), text(r, "bairro"), place.join(u'-'),
+                          cep.isEmpty() ? QString() : QStringLiteral("CEP: ") + cep};
+        lines.removeAll(QString()); // no blank lines inside a label
+        p.drawText(box.adjusted(3 * mm, 3 * mm, -3 * mm, -3 * mm), Qt::AlignLeft | Qt::AlignTop, lines.join(u'\n'));
     }
     p.end();
     return {};
