@@ -102,12 +102,7 @@ void registerScreens()
     registerScreen(QStringLiteral("TFrmProcFinanceiro"), [](QWidget* parent) -> QDialog* {
         return new TFrmProcFinanceiro(dm->db(), parent);
     });
-    // The statement reads the month totals: the processing comes first.
-    registerScreen(QStringLiteral("TFrmRelCCImp"), [](QWidget* parent) -> QDialog* {
-        arvo::inform(QStringLiteral("Para realizar este procedimento, realize\ro processamento financeiro"));
-        TFrmProcFinanceiro(dm->db(), parent).exec();
-        return new TFrmRelCCImp(dm->db(), dm->currentUser(), parent);
-    });
+    registerPlain<TFrmRelCCImp>("TFrmRelCCImp");
     registerPlain<TFrmRelplano>("TFrmRelplano");
     registerPlain<TFrmResumoGerenciais>("TFrmResumoGerenciais", "Resumo Financeiro");
     registerPlain<TFrmRelFornecedor>("TFrmRelFornecedor");
@@ -115,6 +110,11 @@ void registerScreens()
     for (auto [report, screen] : {std::pair{arvo::finance::FinanceReport::AccountStatement, "TFrmRelCCImp"},
                                   std::pair{arvo::finance::FinanceReport::ChartOfAccounts, "TFrmRelplano"}})
         arvo::finance::setFinanceReportOpener(report, [screen](QWidget* parent) {
+            // The statement reads the month totals: the processing comes first.
+            if (QLatin1String(screen) == QLatin1String("TFrmRelCCImp")) {
+                arvo::inform(QStringLiteral("Para realizar este procedimento, realize\ro processamento financeiro"));
+                TFrmProcFinanceiro(dm->db(), parent).exec();
+            }
             std::unique_ptr<QDialog> dialog(createScreen(QString::fromLatin1(screen), parent));
             if (dialog)
                 dialog->exec();
