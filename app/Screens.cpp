@@ -25,6 +25,12 @@
 #include "finance/screens/UnitFrmProcFinanceiro.h"
 #include "finance/screens/UnitFrmReceber.h"
 #include "finance/screens/UnitFrmRecibo.h"
+#include "finance/screens/FinanceScreens.h"
+#include "finance/screens/UnitFrmRelCCImp.h"
+#include "finance/screens/UnitFrmRelCliente.h"
+#include "finance/screens/UnitFrmRelFornecedor.h"
+#include "finance/screens/UnitFrmRelplano.h"
+#include "finance/screens/UnitFrmResumoGerenciais.h"
 #include "production/screens/UnitFrmConsSegurado.h"
 #include "production/screens/UnitFrmPlalaformaImport.h"
 #include "production/screens/UnitFrmPlanoSaudeEmpImp.h"
@@ -104,6 +110,23 @@ void registerScreens()
                    [](QWidget* parent) -> QDialog* {
         return new TFrmProcFinanceiro(dm->db(), parent);
     });
+    registerPlain<TFrmRelCCImp>("TFrmRelCCImp");
+    registerPlain<TFrmRelplano>("TFrmRelplano");
+    registerPlain<TFrmResumoGerenciais>("TFrmResumoGerenciais", "Resumo Financeiro");
+    registerPlain<TFrmRelFornecedor>("TFrmRelFornecedor");
+    registerPlain<TFrmRelCliente>("TFrmRelCliente", "Relatório - Clientes");
+    for (auto [report, screen] : {std::pair{arvo::finance::FinanceReport::AccountStatement, "TFrmRelCCImp"},
+                                  std::pair{arvo::finance::FinanceReport::ChartOfAccounts, "TFrmRelplano"}})
+        arvo::finance::setFinanceReportOpener(report, [screen](QWidget* parent) {
+            // The statement reads the month totals: the processing comes first.
+            if (QLatin1String(screen) == QLatin1String("TFrmRelCCImp")) {
+                arvo::inform(QStringLiteral("Para realizar este procedimento, realize\ro processamento financeiro"));
+                TFrmProcFinanceiro(dm->db(), parent).exec();
+            }
+            std::unique_ptr<QDialog> dialog(createScreen(QString::fromLatin1(screen), parent));
+            if (dialog)
+                dialog->exec();
+        });
     registerPlain<TFrmPlanoSaudeIndRel>("TFrmPlanoSaudeIndRel");
     registerPlain<TFrmPlanoSaudeEmpRel>("TFrmPlanoSaudeEmpRel");
     registerPlain<TFrmSegurosAutoRel>("TFrmSegurosAutoRel");
