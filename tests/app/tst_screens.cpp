@@ -87,7 +87,8 @@ void TestScreens::registeredScreensBelongToTheMenu()
             menuScreens << c.screen;
     }
     // Screens that other screens open, not the menu.
-    menuScreens << QStringLiteral("TFrmProcFinanceiro");
+    menuScreens << QStringLiteral("TFrmProcFinanceiro") << QStringLiteral("TFrmRelCCImp")
+                << QStringLiteral("TFrmRelplano") << QStringLiteral("TFrmRelFornecedor");
     for (const QString& screen : registeredScreens())
         QVERIFY2(menuScreens.contains(screen), qPrintable(screen));
 }
