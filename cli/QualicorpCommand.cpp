@@ -23,7 +23,7 @@ int importQualicorpCommand(CliContext& ctx)
     if (!open)
         return fail(ctx, open.error());
     Db& db = open->db;
-    auto branch = branchByName(db, branchName);
+    auto branch = qualicorpBranch(db, branchName);
     if (!branch)
         return fail(ctx, branch.error());
 

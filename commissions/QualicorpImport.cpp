@@ -130,7 +130,7 @@ QString likePrefix(const QString& text)
 
 } // namespace
 
-Result<QStringList> branchNames(Db& db)
+Result<QStringList> qualicorpBranchNames(Db& db)
 {
     auto rows = db.select(QStringLiteral("SELECT DISTINCT fantasia FROM empresas WHERE fantasia <> '' "
                                          "ORDER BY fantasia"));
@@ -149,7 +149,7 @@ QStringList lifetimeStatementFiles(const QString& folder)
                                   QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
-Result<int> branchByName(Db& db, const QString& name)
+Result<int> qualicorpBranch(Db& db, const QString& name)
 {
     auto code = db.scalar(QStringLiteral("SELECT codigo FROM empresas WHERE fantasia = :n "
                                          "ORDER BY codigo LIMIT 1"),

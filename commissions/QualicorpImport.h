@@ -55,12 +55,12 @@ struct DueReceivable
 Result<QList<DueReceivable>> receivablesDueOn(Db& db, const QDate& date, int branch);
 
 /// The branches' names (empresas.fantasia), sorted.
-Result<QStringList> branchNames(Db& db);
+Result<QStringList> qualicorpBranchNames(Db& db);
 
 /// The spreadsheets "Vital*" of `folder` (xls, xlsx, ods), sorted by name.
 QStringList lifetimeStatementFiles(const QString& folder);
 
 /// The code of the branch whose fantasia is `name`; an Error "Filial não Cadastrada!" otherwise.
-Result<int> branchByName(Db& db, const QString& name);
+Result<int> qualicorpBranch(Db& db, const QString& name);
 
 } // namespace arvo

@@ -102,7 +102,7 @@ TFrmBaixarQualicorp::TFrmBaixarQualicorp(Db& db, const QString& currentUser, con
     cbfilial->setObjectName(QStringLiteral("cbfilial"));
     cbfilial->setEditable(true);
     cbfilial->setInsertPolicy(QComboBox::NoInsert);
-    if (auto names = branchNames(m_db)) {
+    if (auto names = qualicorpBranchNames(m_db)) {
         cbfilial->addItem(QString());
         cbfilial->addItems(*names);
     } else {
@@ -154,7 +154,7 @@ void TFrmBaixarQualicorp::setReportViewer(std::function<void(const report::Repor
 
 std::optional<int> TFrmBaixarQualicorp::branch(bool warnUnknown)
 {
-    auto code = branchByName(m_db, cbfilial->currentText());
+    auto code = qualicorpBranch(m_db, cbfilial->currentText());
     if (code)
         return *code;
     if (warnUnknown)

@@ -177,7 +177,7 @@ void TestQualicorpImport::refusesWithoutBranchOrDate()
     auto out = importQualicorp(t.db(), req);
     QVERIFY(!out);
     QCOMPARE(out.error().message, QStringLiteral("Filial não Cadastrada!"));
-    QCOMPARE(branchByName(t.db(), QStringLiteral("NENHUMA")).error().message,
+    QCOMPARE(qualicorpBranch(t.db(), QStringLiteral("NENHUMA")).error().message,
              QStringLiteral("Filial não Cadastrada!"));
     req.branch = 1;
     req.creditDate = QDate();
