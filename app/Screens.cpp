@@ -110,10 +110,10 @@ void registerScreens()
                    [](QWidget* parent) -> QDialog* {
         return new TFrmProcFinanceiro(dm->db(), parent);
     });
-    registerPlain<TFrmRelCCImp>("TFrmRelCCImp");
-    registerPlain<TFrmRelplano>("TFrmRelplano");
+    registerPlain<TFrmRelCCImp>("TFrmRelCCImp", "Extrato de Conta");
+    registerPlain<TFrmRelplano>("TFrmRelplano", "Financeiro - Plano de Contas");
     registerPlain<TFrmResumoGerenciais>("TFrmResumoGerenciais", "Resumo Financeiro");
-    registerPlain<TFrmRelFornecedor>("TFrmRelFornecedor");
+    registerPlain<TFrmRelFornecedor>("TFrmRelFornecedor", "Relatório - Fornecedor");
     registerPlain<TFrmRelCliente>("TFrmRelCliente", "Relatório - Clientes");
     for (auto [report, screen] : {std::pair{arvo::finance::FinanceReport::AccountStatement, "TFrmRelCCImp"},
                                   std::pair{arvo::finance::FinanceReport::ChartOfAccounts, "TFrmRelplano"}})

@@ -189,13 +189,17 @@ Status ImportRecorder::recordLines(const QList<StatementLine>& lines, const QLis
         QStringList values;
         for (qsizetype i = from; i < std::min(lines.size(), from + chunk); ++i) {
             const StatementLine& l = lines[i];
-            values << QStringLiteral("(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10)")
-                          .arg(run, QString::number(l.sheetRow), QString::number(retornoCodes[i]),
-                               QString::number(groupCodes[i]), m_db.quote(l.key.left(20)),
-                               QString::number(l.installment), m_db.quote(l.base),
-                               m_db.quote(l.paid),
-                               l.date ? m_db.quote(*l.date) : QStringLiteral("NULL"))
-                          .arg(m_db.quote(l.name.left(50)));
+            // Joined, not substituted: the key and the name are data and may hold "%".
+            values << QLatin1Char('(') +
+                          QStringList{run, QString::number(l.sheetRow),
+                                      QString::number(retornoCodes[i]),
+                                      QString::number(groupCodes[i]), m_db.quote(l.key.left(20)),
+                                      QString::number(l.installment), m_db.quote(l.base),
+                                      m_db.quote(l.paid),
+                                      l.date ? m_db.quote(*l.date) : QStringLiteral("NULL"),
+                                      m_db.quote(l.name.left(50))}
+                              .join(QLatin1Char(',')) +
+                          QLatin1Char(')');
         }
         if (auto st = m_db.execRaw(QStringLiteral("INSERT INTO importacoes_linhas (importacao, "
                                                   "linha, retorno, grupo, apolice, parcela, "

@@ -587,7 +587,8 @@ void TestStatementImport::badFileWritesNothing_data()
     QTest::newRow("wrong layout names the other sheets")
         << "xlsxwriter-formulas.xlsx" << qualicorp
         << "O arquivo xlsxwriter-formulas.xlsx não está no layout QUALICORP: na planilha "
-           "\"Extrato\", linha 2, coluna 3 deveria conter uma data. Outras planilhas da pasta: "
+           "\"Extrato\", linha 2, coluna 3 deveria conter uma data, mas contém \"PLANO OURO\". Nada "
+           "foi importado. Outras planilhas da pasta: "
            "\"Oculta\", \"Capa\".";
     QTest::newRow("formula without its result")
         << "openpyxl-uncalculated.xlsx" << humana

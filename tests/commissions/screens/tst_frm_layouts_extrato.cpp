@@ -138,7 +138,8 @@ void TestFrmLayoutsExtrato::previewOfASampleFile()
                                  "JOSE DA SILVA", "OK"}));
     const QString refusal =
         QStringLiteral("O arquivo humana.xlsx não está no layout Humana: na planilha \"Plan1\", "
-                       "linha 4, coluna 13 deveria conter o valor pago.");
+                       "linha 4, coluna 13 deveria conter o valor pago, mas contém \"SETECENTOS\". "
+                       "Nada foi importado.");
     QVERIFY2(lines->item(2, 7)->text().startsWith(refusal), qPrintable(lines->item(2, 7)->text()));
     auto* label = screen.findChild<QLabel*>(QStringLiteral("lbrecusa"));
     QVERIFY2(label->text().startsWith(QStringLiteral("A importação recusaria o arquivo: ") + refusal),
