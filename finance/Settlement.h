@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,9 +26,23 @@ struct DocumentKind
     QString partialText;      ///< ... of a payment on account
     QString cancelText;       ///< ... of the reversing row of a cancellation
     QString defaultTipo;      ///< document type of a remainder whose document has none
+    QString netColumn = QStringLiteral("liquido"); ///< the amount a settlement pays off
+    QString nfColumn = QStringLiteral("nf");       ///< policy/invoice column; empty: none
+    /// The settled document keeps only what was paid of its net value (the rest moves to the
+    /// remainder); false where the net column is the document's own value.
+    bool givesUpNet = true;
+    /// Below finance level "5" a settlement must carry today's date and cannot be cancelled.
+    bool levelRules = true;
+    /// Interest, discount, remark, payment means and cost centre are stored with the settlement.
+    bool paymentDetails = false;
+    /// Columns of the settled document the remainder copies, and fixed assignments it gets.
+    QStringList remainderCopies = {QStringLiteral("empresa")};
+    QString remainderFixed;   ///< e.g. "fixa = 'N'"; empty: none
 
     /// Documents to receive (`docreceber`).
     static const DocumentKind& receivable();
+    /// Documents to pay (`docpagar`).
+    static const DocumentKind& payable();
 };
 
 /// A settlement as the operator confirms it.
@@ -44,6 +59,15 @@ struct SettlementRequest
     QString auditObs = QStringLiteral("BAIXA MANUAL");
     QString financeLevel; ///< usuarios.financeiro of the operator: "5" may use any date
     QDate today;          ///< the date a payment must carry below level "5"
+    /// Of `valorpago`: interest paid on top and discount taken off. The document is paid off
+    /// by valorpago - juros + desconto; the cash book carries valorpago - juros.
+    double juros = 0;
+    double desconto = 0;
+    // Stored only by kinds with paymentDetails.
+    std::optional<QString> obs;
+    QString pagtoem;
+    QString centrocusto;
+    QString planojuros;
 };
 
 struct SettlementOutcome
