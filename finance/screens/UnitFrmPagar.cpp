@@ -5,6 +5,7 @@
 #include "core/screens/MessageService.h"
 #include "core/screens/ScreenKit.h"
 #include "finance/screens/CostCentrePanel.h"
+#include "finance/screens/DocumentScreenKit.h"
 #include "finance/screens/PayablesReport.h"
 #include "finance/screens/UnitFrmPlanoContasCons.h"
 #include "platform/report/Report.h"
@@ -30,28 +31,11 @@
 #include <QVBoxLayout>
 
 using namespace arvo;
+using namespace arvo::docscreen;
 
 namespace {
 
 const QString kCaption = QStringLiteral("Atenção");
-
-QString dmy(const QDate& d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-QDate dateOf(const QLineEdit* field)
-{
-    return QDate::fromString(field->text(), QStringLiteral("dd/MM/yyyy"));
-}
-
-std::optional<double> moneyOf(const QLineEdit* field)
-{
-    if (field->text().trimmed().isEmpty())
-        return std::nullopt;
-    auto v = moneyFromText(field->text());
-    return v ? std::optional<double>(*v) : std::nullopt;
-}
 
 QString moneyText(const QVariant& v)
 {
@@ -63,54 +47,9 @@ QString percentText(const QVariant& v)
     return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2);
 }
 
-QLineEdit* field(const QString& name, int maxLength = 0, int width = 0)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(name);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    if (width > 0)
-        e->setMaximumWidth(width);
-    return e;
-}
-
-QLineEdit* dateField(const QString& name)
-{
-    QLineEdit* e = field(name, 0, 90);
-    e->setInputMask(QString::fromLatin1(masks::kDate));
-    return e;
-}
-
-QPushButton* button(const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* valueLabel(const QString& name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(name);
-    l->setMinimumWidth(110);
-    return l;
-}
-
-void say(const QString& text, MsgIcon icon = MsgIcon::Information,
-         const QString& caption = kCaption)
-{
-    messages().show(text, caption, icon, MsgButtons::Ok);
-}
-
 bool yes(const QString& text, const QString& caption = kCaption)
 {
     return messages().show(text, caption, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
-}
-
-QString totalText(double value)
-{
-    return value > 0 ? moneyForDisplay(value) : QString();
 }
 
 const QStringList kPresetTypes{
@@ -504,17 +443,10 @@ void TFrmPagar::buildConsultPage(QWidget* page)
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     m_model = new PayablesModel(DBGrid1);
     DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
-    DBGrid1->verticalHeader()->hide();
+    setUpConsultGrid(DBGrid1);
     DBGrid1->horizontalHeader()->setDefaultSectionSize(80);
-    DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     DBGrid1->setColumnWidth(11, 110);
     DBGrid1->setColumnWidth(12, 110);
-    DBGrid1->setToolTip(
-        QStringLiteral("Dê um duplo clique para passar para Manutenção ou pressione ENTER"));
     v->addWidget(DBGrid1, 1);
 }
 
@@ -688,36 +620,15 @@ void TFrmPagar::DBGrid1DblClick()
         openDocument(r->value(QStringLiteral("cod")).toLongLong());
 }
 
-std::optional<qint64> TFrmPagar::creditorCode(QLineEdit* f) const
-{
-    bool ok = false;
-    const qint64 code = f->text().trimmed().toLongLong(&ok);
-    return ok && code > 0 ? std::optional<qint64>(code) : std::nullopt;
-}
-
 void TFrmPagar::creditorExit(QLineEdit* f, QLabel* label)
 {
-    label->clear();
-    const auto code = creditorCode(f);
-    if (!code)
-        return;
-    auto name = partyName(m_db, DocumentKind::payable(), *code);
-    if (!name) {
-        showError(name.error());
-        return;
-    }
-    if (name->isEmpty()) {
-        say(QStringLiteral("Fornecedor não Cadastrado!"));
-        f->clear();
-        refocusLater(f);
-        return;
-    }
-    label->setText(*name);
+    showPartyName(m_db, DocumentKind::payable(), f, label,
+                  QStringLiteral("Fornecedor não Cadastrado!"));
 }
 
 void TFrmPagar::EdDocumentoExit()
 {
-    const auto code = creditorCode(edfornecedor);
+    const auto code = codeOf(edfornecedor);
     if (m_mode != 1 || !code || EdDocumento->text().trimmed().isEmpty())
         return;
     auto hit = payableExists(m_db, EdDocumento->text().trimmed(), *code);
@@ -810,7 +721,7 @@ void TFrmPagar::btalterarClick()
 PayableInput TFrmPagar::readDocument() const
 {
     PayableInput in;
-    in.fornecedor = creditorCode(edfornecedor);
+    in.fornecedor = codeOf(edfornecedor);
     in.fixa = rbsim->isChecked();
     in.tipo = cbtipo->currentText();
     in.doc = EdDocumento->text().trimmed();
@@ -1011,7 +922,7 @@ PayableFilter TFrmPagar::readFilter() const
                : rb2->isChecked() ? PayableOption::Due
                : rb5->isChecked() ? PayableOption::Open
                                   : PayableOption::All;
-    f.fornecedor = creditorCode(edfornecedorI);
+    f.fornecedor = codeOf(edfornecedorI);
     if (dateOf(MeDataFinal).isValid()) {
         f.issuedFrom = dateOf(MeDataInicial);
         f.issuedTo = dateOf(MeDataFinal);

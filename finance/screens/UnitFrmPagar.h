@@ -89,7 +89,6 @@ private:
     void EdDocumentoExit();
     void recomputePaid();
     void edccgerExit();
-    std::optional<qint64> creditorCode(QLineEdit* field) const;
     std::optional<QString> accountCode(const QString& name) const;
     arvo::PayableInput readDocument() const;
     arvo::PayableFilter readFilter() const;

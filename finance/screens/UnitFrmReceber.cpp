@@ -5,6 +5,7 @@
 #include "core/screens/MessageService.h"
 #include "core/screens/ScreenKit.h"
 #include "finance/Settlement.h"
+#include "finance/screens/DocumentScreenKit.h"
 #include "finance/screens/UnitFrmRecibo.h"
 #include "platform/report/Report.h"
 #include "platform/sheet/WorkbookWriter.h"
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 using namespace arvo;
+using namespace arvo::docscreen;
 
 namespace {
 
@@ -39,68 +41,6 @@ const QColor kOverdue(Qt::red);
 const QColor kOpen(0x80, 0x00, 0x00); // maroon
 const QColor kPaid(Qt::blue);
 const QColor kBoleto(0x00, 0x80, 0x00);
-
-QString dmy(const QDate& d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-QDate dateOf(const QLineEdit* field)
-{
-    return QDate::fromString(field->text(), QStringLiteral("dd/MM/yyyy"));
-}
-
-std::optional<double> moneyOf(const QLineEdit* field)
-{
-    if (field->text().trimmed().isEmpty())
-        return std::nullopt;
-    auto v = moneyFromText(field->text());
-    return v ? std::optional<double>(*v) : std::nullopt;
-}
-
-QLineEdit* field(const QString& name, int maxLength = 0)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(name);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QLineEdit* dateField(const QString& name)
-{
-    QLineEdit* e = field(name);
-    e->setInputMask(QString::fromLatin1(masks::kDate));
-    e->setMaximumWidth(90);
-    return e;
-}
-
-QPushButton* button(const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* valueLabel(const QString& name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(name);
-    l->setMinimumWidth(120);
-    return l;
-}
-
-void say(const QString& text, MsgIcon icon = MsgIcon::Information,
-         const QString& caption = kCaption)
-{
-    messages().show(text, caption, icon, MsgButtons::Ok);
-}
-
-QString totalText(double value)
-{
-    return value > 0 ? moneyForDisplay(value) : QString();
-}
 
 } // namespace
 
@@ -452,14 +392,7 @@ void TFrmReceber::buildConsultPage(QWidget* page)
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     m_model = new ReceivablesModel(DBGrid1);
     DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    DBGrid1->setToolTip(
-        QStringLiteral("Dê um duplo clique para passar para Manutenção ou pressione ENTER"));
+    setUpConsultGrid(DBGrid1);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     m_popup = new QMenu(this);
     m_popup->addAction(QStringLiteral("Excluir Titulos Consultados"), this,
@@ -679,29 +612,13 @@ void TFrmReceber::DBGrid1DblClick()
 
 std::optional<qint64> TFrmReceber::insurerCode(QLineEdit* f) const
 {
-    bool ok = false;
-    const qint64 code = f->text().trimmed().toLongLong(&ok);
-    return ok && code > 0 ? std::optional<qint64>(code) : std::nullopt;
+    return codeOf(f);
 }
 
 void TFrmReceber::edclienteExit(QLineEdit* f, QLabel* label)
 {
-    label->clear();
-    const auto code = insurerCode(f);
-    if (!code)
-        return;
-    auto name = partyName(m_db, DocumentKind::receivable(), *code);
-    if (!name) {
-        showError(name.error());
-        return;
-    }
-    if (name->isEmpty()) {
-        say(QStringLiteral("Cliente não Cadastrado!"));
-        f->clear();
-        refocusLater(f);
-        return;
-    }
-    label->setText(*name);
+    showPartyName(m_db, DocumentKind::receivable(), f, label,
+                  QStringLiteral("Cliente não Cadastrado!"));
 }
 
 std::optional<QString> TFrmReceber::accountCode(const QString& name) const

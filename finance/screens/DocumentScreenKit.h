@@ -1,0 +1,45 @@
+#pragma once
+
+// Pieces the document screens of finance (receivables, payables) share: field factories, the
+// date and money readers, the party-code exit and the consult grid's set-up.
+
+#include "core/screens/MessageService.h"
+#include "finance/Settlement.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace arvo::docscreen {
+
+QString dmy(const QDate& d);
+QDate dateOf(const QLineEdit* field);
+/// The amount typed; nothing when empty or not a number.
+std::optional<double> moneyOf(const QLineEdit* field);
+/// A consult total: empty when not positive.
+QString totalText(double value);
+
+QLineEdit* field(const QString& name, int maxLength = 0, int maxWidth = 0);
+QLineEdit* dateField(const QString& name);
+QPushButton* button(const QString& name, const QString& text);
+QLabel* valueLabel(const QString& name);
+
+void say(const QString& text, MsgIcon icon = MsgIcon::Information,
+         const QString& caption = QStringLiteral("Atenção"));
+
+/// The positive code typed in `field`.
+std::optional<qint64> codeOf(const QLineEdit* field);
+/// Leaving a party-code field: its name into `label`, or `unknown` said and the field cleared.
+void showPartyName(Db& db, const DocumentKind& kind, QLineEdit* field, QLabel* label,
+                   const QString& unknown);
+
+/// The read-only consult grid: whole rows, one selected, the first column stretched, the hint.
+void setUpConsultGrid(QTableView* grid);
+
+} // namespace arvo::docscreen
