@@ -585,10 +585,13 @@ void TFrmPagar::openDocument(qint64 cod)
     eddesc->setText(money("descontopgto"));
     mepgtoate->setText(dmy(v("pgtoI").toDate()));
     Memo1->setPlainText(v("obs").toString());
-    Edbanco->setText(v("banco").toString());
+    const auto text = [&](const char* name) {
+        return v(name).isNull() ? QString() : v(name).toString();
+    };
+    Edbanco->setText(text("banco"));
     edagencia->setText(v("ag").toString());
     EdCC->setText(v("ContaCorrente").toString());
-    Edcheque->setText(v("cheque").toString());
+    Edcheque->setText(text("cheque"));
     chvale->setChecked(v("vale").toString() == QLatin1String("S"));
     cbconta->setCurrentIndex(std::max(cbconta->findText(v("contanome").toString()), 0));
     eddocorigem->setText(v("docorigem").toString());
