@@ -4,11 +4,15 @@
 #include "core/screens/FieldExit.h"
 #include "core/screens/ScreenKit.h"
 
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace arvo::docscreen {
 
@@ -100,6 +104,42 @@ void showPartyName(Db& db, const DocumentKind& kind, QLineEdit* field, QLabel* l
         return;
     }
     label->setText(*name);
+}
+
+ConsultOptions consultOptions()
+{
+    ConsultOptions o;
+    o.box = new QGroupBox(QStringLiteral("Opções"));
+    auto* layout = new QVBoxLayout(o.box);
+    const auto radio = [&](const QString& name, const QString& text) {
+        auto* r = new QRadioButton(text);
+        r->setObjectName(name);
+        layout->addWidget(r);
+        return r;
+    };
+    o.overdue = radio(QStringLiteral("rb1"), QStringLiteral("V&encidas"));
+    o.due = radio(QStringLiteral("rb2"), QStringLiteral("À Ve&ncer"));
+    o.open = radio(QStringLiteral("rb5"), QStringLiteral("Em Aberto"));
+    o.all = radio(QStringLiteral("rbgeral"), QStringLiteral("&Geral"));
+    o.all->setChecked(true);
+    return o;
+}
+
+QHBoxLayout* totalsRow(QLabel* overdue, QLabel* due, QLabel* open, QLabel* settled, QLabel* total)
+{
+    auto* row = new QHBoxLayout;
+    const QList<QPair<QString, QLabel*>> captions{{QStringLiteral("Vencidos R$"), overdue},
+                                                  {QStringLiteral("À Vencer R$"), due},
+                                                  {QStringLiteral("Em Aberto R$"), open},
+                                                  {QStringLiteral("Liquidados R$"), settled},
+                                                  {QStringLiteral("Total R$"), total}};
+    for (const auto& [caption, label] : captions) {
+        row->addWidget(new QLabel(caption));
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(label);
+    }
+    return row;
 }
 
 void setUpConsultGrid(QTableView* grid)

@@ -11,7 +11,10 @@
 
 #include <optional>
 
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
+class QRadioButton;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -38,6 +41,22 @@ std::optional<qint64> codeOf(const QLineEdit* field);
 /// Leaving a party-code field: its name into `label`, or `unknown` said and the field cleared.
 void showPartyName(Db& db, const DocumentKind& kind, QLineEdit* field, QLabel* label,
                    const QString& unknown);
+
+/// The consult's options box: "V&encidas" (rb1), "À Ve&ncer" (rb2), "Em Aberto" (rb5) and
+/// "&Geral" (rbgeral, chosen).
+struct ConsultOptions
+{
+    QGroupBox* box;
+    QRadioButton* overdue;
+    QRadioButton* due;
+    QRadioButton* open;
+    QRadioButton* all;
+};
+ConsultOptions consultOptions();
+
+/// The five totals in a row, each label after its caption: "Vencidos R$", "À Vencer R$",
+/// "Em Aberto R$", "Liquidados R$", "Total R$".
+QHBoxLayout* totalsRow(QLabel* overdue, QLabel* due, QLabel* open, QLabel* settled, QLabel* total);
 
 /// The read-only consult grid: whole rows, one selected, the first column stretched, the hint.
 void setUpConsultGrid(QTableView* grid);

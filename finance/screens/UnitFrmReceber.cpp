@@ -274,20 +274,12 @@ void TFrmReceber::buildConsultPage(QWidget* page)
 {
     auto* v = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
-    auto* options = new QGroupBox(QStringLiteral("Opções"));
-    auto* ov = new QVBoxLayout(options);
-    rb1 = new QRadioButton(QStringLiteral("V&encidas"));
-    rb2 = new QRadioButton(QStringLiteral("À Ve&ncer"));
-    rb5 = new QRadioButton(QStringLiteral("Em Aberto"));
-    rbgeral = new QRadioButton(QStringLiteral("&Geral"));
-    rb1->setObjectName(QStringLiteral("rb1"));
-    rb2->setObjectName(QStringLiteral("rb2"));
-    rb5->setObjectName(QStringLiteral("rb5"));
-    rbgeral->setObjectName(QStringLiteral("rbgeral"));
-    rbgeral->setChecked(true);
-    for (QRadioButton* r : {rb1, rb2, rb5, rbgeral})
-        ov->addWidget(r);
-    top->addWidget(options);
+    const ConsultOptions options = consultOptions();
+    rb1 = options.overdue;
+    rb2 = options.due;
+    rb5 = options.open;
+    rbgeral = options.all;
+    top->addWidget(options.box);
 
     auto* g = new QGridLayout;
     cbtipoI = new QComboBox;
@@ -369,24 +361,12 @@ void TFrmReceber::buildConsultPage(QWidget* page)
     top->addLayout(checks);
     v->addLayout(top);
 
-    auto* totals = new QHBoxLayout;
     lbvencidos = valueLabel(QStringLiteral("lbvencidos"));
     lbavencer = valueLabel(QStringLiteral("lbavencer"));
     lbaberto = valueLabel(QStringLiteral("lbaberto"));
     lbliquidados = valueLabel(QStringLiteral("lbliquidados"));
     lbtotal = valueLabel(QStringLiteral("lbtotal"));
-    const QList<QPair<QString, QLabel*>> captions{{QStringLiteral("Vencidos R$"), lbvencidos},
-                                                  {QStringLiteral("À Vencer R$"), lbavencer},
-                                                  {QStringLiteral("Em Aberto R$"), lbaberto},
-                                                  {QStringLiteral("Liquidados R$"), lbliquidados},
-                                                  {QStringLiteral("Total R$"), lbtotal}};
-    for (const auto& [caption, label] : captions) {
-        totals->addWidget(new QLabel(caption));
-        label->setFrameShape(QFrame::StyledPanel);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        totals->addWidget(label);
-    }
-    v->addLayout(totals);
+    v->addLayout(totalsRow(lbvencidos, lbavencer, lbaberto, lbliquidados, lbtotal));
 
     DBGrid1 = new QTableView;
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
