@@ -36,16 +36,7 @@ QStringList conditions(const PayableFilter& f, Params& p)
     if (f.option == PayableOption::Overdue || f.option == PayableOption::Due)
         p.insert(QStringLiteral("today"), f.today);
     auto range = [&](const QString& column, const QString& name, const QDate& from,
-                     const QDate& to) {
-        if (from.isValid()) {
-            where << column + QStringLiteral(" >= :") + name + QStringLiteral("_from");
-            p.insert(name + QStringLiteral("_from"), from);
-        }
-        if (to.isValid()) {
-            where << column + QStringLiteral(" <= :") + name + QStringLiteral("_to");
-            p.insert(name + QStringLiteral("_to"), to);
-        }
-    };
+                     const QDate& to) { appendDateRange(where, p, column, name, from, to); };
     range(QStringLiteral("D.emissao"), QStringLiteral("emissao"), f.issuedFrom, f.issuedTo);
     range(QStringLiteral("D.vencto"), QStringLiteral("vencto"), f.dueFrom, f.dueTo);
     range(QStringLiteral("D.pgto"), QStringLiteral("pgto"), f.paidFrom, f.paidTo);
