@@ -23,6 +23,7 @@
 #include "finance/screens/UnitFrmPlanoContasCons.h"
 #include "finance/ChartOfAccounts.h"
 #include "finance/screens/UnitFrmProcFinanceiro.h"
+#include "finance/screens/UnitFrmPagar.h"
 #include "finance/screens/UnitFrmReceber.h"
 #include "finance/screens/UnitFrmRecibo.h"
 #include "finance/screens/FinanceScreens.h"
@@ -313,5 +314,14 @@ void registerScreens()
         };
         hooks.company = dm->currentCompany().toInt() > 0 ? dm->currentCompany().toInt() : 1;
         return new TFrmReceber(dm->db(), dm->currentUser(), hooks, parent);
+    });
+    registerScreen(QStringLiteral("TFrmPagar"), [](QWidget* parent) -> QDialog* {
+        PagarHooks hooks;
+        hooks.pickSupplier = [] {
+            return TFrmCadFornecedores::pick(dm->db(), dm->currentUser(),
+                                             FornecedorPicker::Payables,
+                                             QApplication::activeWindow());
+        };
+        return new TFrmPagar(dm->db(), dm->currentUser(), hooks, parent);
     });
 }

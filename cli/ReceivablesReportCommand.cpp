@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/ReportSupport.h"
 
 #include "core/InputHelpers.h"
 #include "finance/screens/ReceivablesReport.h"
@@ -29,24 +30,6 @@ const ReportRegistration registration{
       flagOption("group", "One line per insurer."),
       flagOption("break", "Group the documents by insurer.")},
      &receivablesReportCommand}};
-
-Status readRange(CliContext& ctx, const QString& name, QDate& from, QDate& to)
-{
-    if (!ctx.isSet(name))
-        return {};
-    const QStringList parts = ctx.option(name).split(u':');
-    if (parts.size() == 2) {
-        from = QDate::fromString(parts[0].trimmed(), QStringLiteral("dd/MM/yyyy"));
-        to = QDate::fromString(parts[1].trimmed(), QStringLiteral("dd/MM/yyyy"));
-    }
-    if (!from.isValid() || !to.isValid())
-        return Error{QStringLiteral("Período inválido em --%1: %2 (use DD/MM/AAAA:DD/MM/AAAA).")
-                         .arg(name, ctx.option(name)),
-                     {}};
-    if (to < from)
-        return Error{QStringLiteral("Data inferior à data inicial de pesquisa!! (--%1)").arg(name), {}};
-    return {};
-}
 
 // The one row whose name matches, or an error naming what was looked for.
 Result<qint64> codeByName(Db& db, const QString& sql, const QString& name, const QString& what)

@@ -24,6 +24,24 @@ QList<QCommandLineOption> nameFilterOptions(const QStringList& names)
     return out;
 }
 
+Status readRange(CliContext& ctx, const QString& name, QDate& from, QDate& to)
+{
+    if (!ctx.isSet(name))
+        return {};
+    const QStringList parts = ctx.option(name).split(u':');
+    if (parts.size() == 2) {
+        from = QDate::fromString(parts[0].trimmed(), QStringLiteral("dd/MM/yyyy"));
+        to = QDate::fromString(parts[1].trimmed(), QStringLiteral("dd/MM/yyyy"));
+    }
+    if (!from.isValid() || !to.isValid())
+        return Error{QStringLiteral("Período inválido em --%1: %2 (use DD/MM/AAAA:DD/MM/AAAA).")
+                         .arg(name, ctx.option(name)),
+                     {}};
+    if (to < from)
+        return Error{QStringLiteral("Data inferior à data inicial de pesquisa!! (--%1)").arg(name), {}};
+    return {};
+}
+
 Result<DateRange> rangeOption(CliContext& ctx)
 {
     auto from = dateOption(ctx, QStringLiteral("from"));

@@ -18,6 +18,9 @@ Result<DateRange> rangeOption(CliContext& ctx);
 /// --by: one of `allowed` (the first when absent).
 Result<QString> byOption(CliContext& ctx, const QStringList& allowed);
 
+/// --NAME as a range "DD/MM/YYYY:DD/MM/YYYY"; left as it is when the option is absent.
+Status readRange(CliContext& ctx, const QString& name, QDate& from, QDate& to);
+
 /// What every report starts with: its output checked writable, the range, --by, and then the
 /// connection.
 struct ReportStart

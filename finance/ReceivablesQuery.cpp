@@ -50,16 +50,7 @@ QStringList conditions(const ReceivableFilter& f, Params& p)
     prefix(QStringLiteral("D.doc"), QStringLiteral("doc"), f.doc);
     prefix(QStringLiteral("D.nf"), QStringLiteral("nf"), f.policy);
     auto range = [&](const QString& column, const QString& name, const QDate& from,
-                     const QDate& to) {
-        if (from.isValid()) {
-            where << column + QStringLiteral(" >= :") + name + QStringLiteral("_from");
-            p.insert(name + QStringLiteral("_from"), from);
-        }
-        if (to.isValid()) {
-            where << column + QStringLiteral(" <= :") + name + QStringLiteral("_to");
-            p.insert(name + QStringLiteral("_to"), to);
-        }
-    };
+                     const QDate& to) { appendDateRange(where, p, column, name, from, to); };
     range(QStringLiteral("D.emissao"), QStringLiteral("emissao"), f.issuedFrom, f.issuedTo);
     range(QStringLiteral("D.vencto"), QStringLiteral("vencto"), f.dueFrom, f.dueTo);
     range(QStringLiteral("D.pgto"), QStringLiteral("pgto"), f.paidFrom, f.paidTo);
@@ -85,6 +76,19 @@ QString whereClause(const QStringList& where)
 }
 
 } // namespace
+
+void appendDateRange(QStringList& where, Params& params, const QString& column,
+                     const QString& name, const QDate& from, const QDate& to)
+{
+    if (from.isValid()) {
+        where << column + QStringLiteral(" >= :") + name + QStringLiteral("_from");
+        params.insert(name + QStringLiteral("_from"), from);
+    }
+    if (to.isValid()) {
+        where << column + QStringLiteral(" <= :") + name + QStringLiteral("_to");
+        params.insert(name + QStringLiteral("_to"), to);
+    }
+}
 
 BoundSql receivablesListSql(const ReceivableFilter& f)
 {

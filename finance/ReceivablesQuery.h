@@ -46,6 +46,10 @@ struct BoundSql
     Params params;
 };
 
+/// Adds "column >= :name_from" and "column <= :name_to" for the ends that are valid.
+void appendDateRange(QStringList& where, Params& params, const QString& column,
+                     const QString& name, const QDate& from, const QDate& to);
+
 /// The list statement: nome, doc, emissao, vencto, valor (the net value), cod, pgto,
 /// valorpago, cliente, nf, parc, producao; with `withProposal` also segurado, vendedor and
 /// repasse. `today` must be valid.

@@ -20,24 +20,71 @@ QString onKind(const DocumentKind& k, const char* sql)
 {
     return QString::fromLatin1(sql)
         .replace(QStringLiteral("{table}"), k.table)
-        .replace(QStringLiteral("{party}"), k.partyColumn);
+        .replace(QStringLiteral("{party}"), k.partyColumn)
+        .replace(QStringLiteral("{net}"), k.netColumn)
+        .replace(QStringLiteral("{nf}"), k.nfColumn.isEmpty() ? QStringLiteral("''") : k.nfColumn);
+}
+
+QString history(const DocumentKind& k, const QString& doc, const QString& name, const Row& row)
+{
+    if (k.nfColumn.isEmpty())
+        return doc + u' ' + name;
+    return documentHistory(doc, name, row.value(QStringLiteral("nf")).toString());
+}
+
+} // namespace
+
+namespace {
+
+// The fields every kind names; the rest keep their defaults unless the kind sets them.
+DocumentKind kindOf(const char* table, const char* party, const char* partyTable, int docWidth,
+                    const char* rotina, const char* cashTipo, const char* fullText,
+                    const char* partialText, const char* cancelText)
+{
+    DocumentKind k;
+    k.table = QString::fromLatin1(table);
+    k.partyColumn = QString::fromLatin1(party);
+    k.partyTable = QString::fromLatin1(partyTable);
+    k.partyNameColumn = QStringLiteral("nome");
+    k.docWidth = docWidth;
+    k.rotina = QString::fromLatin1(rotina);
+    k.cashTipo = QString::fromLatin1(cashTipo);
+    k.fullText = QString::fromLatin1(fullText);
+    k.partialText = QString::fromLatin1(partialText);
+    k.cancelText = QString::fromLatin1(cancelText);
+    k.defaultTipo = QStringLiteral("OU");
+    return k;
 }
 
 } // namespace
 
 const DocumentKind& DocumentKind::receivable()
 {
-    static const DocumentKind kind{QStringLiteral("docreceber"),
-                                   QStringLiteral("cliente"),
-                                   QStringLiteral("clientes"),
-                                   QStringLiteral("nome"),
-                                   20,
-                                   QStringLiteral("DOC. RECEBER"),
-                                   QStringLiteral("C"),
-                                   QStringLiteral("Vlr ref rec "),
-                                   QStringLiteral("Vlr ref rec por conta "),
-                                   QStringLiteral("Vlr ref cancelamento da baixa "),
-                                   QStringLiteral("OU")};
+    static const DocumentKind kind =
+        kindOf("docreceber", "cliente", "clientes", 20, "DOC. RECEBER", "C", "Vlr ref rec ",
+               "Vlr ref rec por conta ", "Vlr ref cancelamento da baixa ");
+    return kind;
+}
+
+const DocumentKind& DocumentKind::payable()
+{
+    static const DocumentKind kind = [] {
+        DocumentKind k = kindOf("docpagar", "fornecedor", "fornecedores", 15, "DOC. PAGAR", "D",
+                                "Vlr ref pagto ", "Vlr ref pagto ", "Vlr ref cancel. da baixa ");
+        k.netColumn = QStringLiteral("valor");
+        k.originWidth = 15;
+        k.nfColumn.clear();
+        k.givesUpNet = false;
+        k.levelRules = false;
+        k.paymentDetails = true;
+        k.remainderCopies = {QStringLiteral("vlrjuros"),  QStringLiteral("percjuros"),
+                             QStringLiteral("multa"),     QStringLiteral("descontopgto"),
+                             QStringLiteral("pgtoI"),     QStringLiteral("localcob"),
+                             QStringLiteral("obs"),       QStringLiteral("empresa")};
+        // A remainder is not itself a recurring bill: its settlement must not start another month.
+        k.remainderFixed = QStringLiteral("fixa = 'N'");
+        return k;
+    }();
     return kind;
 }
 
@@ -110,8 +157,9 @@ Result<SettlementOutcome> settleDocument(Db& db, const DocumentKind& kind,
     if (r.conta.trimmed().isEmpty() || r.planoconta.trimmed().isEmpty() || !r.pgto.isValid() ||
         cents(r.valorpago) <= 0)
         return Error{settlementFieldsMessage(), {}};
-    if (auto refusal = settlementDateRefusal(r.financeLevel, r.pgto, r.today))
-        return Error{*refusal, {}};
+    if (kind.levelRules)
+        if (auto refusal = settlementDateRefusal(r.financeLevel, r.pgto, r.today))
+            return Error{*refusal, {}};
 
     Transaction tx(db);
     if (!tx.started())
@@ -130,8 +178,8 @@ Result<SettlementOutcome> settleDocumentWithin(Db& db, const DocumentKind& kind,
 {
     if (r.conta.trimmed().isEmpty() || !r.pgto.isValid() || cents(r.valorpago) <= 0)
         return Error{settlementFieldsMessage(), {}};
-    auto found = db.selectOne(onKind(kind, "SELECT {party} AS party, doc, nf, tipo, vencto, "
-                                           "liquido, pgto, empresa FROM {table} "
+    auto found = db.selectOne(onKind(kind, "SELECT {party} AS party, doc, {nf} AS nf, tipo, "
+                                           "vencto, {net} AS net, pgto FROM {table} "
                                            "WHERE cod = :cod FOR UPDATE"),
                               {{QStringLiteral("cod"), r.cod}});
     if (!found)
@@ -144,9 +192,11 @@ Result<SettlementOutcome> settleDocumentWithin(Db& db, const DocumentKind& kind,
 
     const qint64 party = doc.value(QStringLiteral("party")).toLongLong();
     const QString number = doc.value(QStringLiteral("doc")).toString();
-    const double net = doc.value(QStringLiteral("liquido")).toDouble();
+    const double net = doc.value(QStringLiteral("net")).toDouble();
+    // What the payment pays off: interest paid on top does not, a discount taken does.
+    const qint64 paidOff = cents(r.valorpago) - cents(r.juros) + cents(r.desconto);
     SettlementOutcome out;
-    out.partial = cents(net) > cents(r.valorpago);
+    out.partial = cents(net) > paidOff;
 
     auto name = partyName(db, kind, party);
     if (!name)
@@ -160,30 +210,43 @@ Result<SettlementOutcome> settleDocumentWithin(Db& db, const DocumentKind& kind,
         remainder = *next;
     }
 
+    Params settle{{QStringLiteral("conta"), r.conta.left(5)},
+                  {QStringLiteral("plano"), r.planoconta.isEmpty()
+                                                ? QVariant()
+                                                : QVariant(r.planoconta.left(8))},
+                  {QStringLiteral("pgto"), r.pgto},
+                  {QStringLiteral("pago"), r.valorpago},
+                  {QStringLiteral("origem"), r.docorigem.isEmpty()
+                                                 ? QVariant()
+                                                 : QVariant(r.docorigem.left(kind.originWidth))},
+                  {QStringLiteral("cod"), r.cod}};
+    QString details;
+    if (kind.paymentDetails) {
+        details = QStringLiteral(", juros = :juros, desconto = :desconto, pagtoem = :pagtoem, "
+                                 "centrocusto = :cc, planojuros = :pj");
+        settle.insert(QStringLiteral("juros"), r.juros);
+        settle.insert(QStringLiteral("desconto"), r.desconto);
+        settle.insert(QStringLiteral("pagtoem"), r.pagtoem.left(1));
+        settle.insert(QStringLiteral("cc"), r.centrocusto.left(10));
+        settle.insert(QStringLiteral("pj"), r.planojuros.left(8));
+        if (r.obs) {
+            details += QStringLiteral(", obs = :obs");
+            settle.insert(QStringLiteral("obs"), r.obs->left(120));
+        }
+    }
     // Only an open document is settled: a seat that comes second changes nothing.
     auto settled = db.exec(onKind(kind, "UPDATE {table} SET conta = :conta, planoconta = :plano, "
-                                        "pgto = :pgto, valorpago = :pago, docorigem = :origem "
-                                        "WHERE cod = :cod AND pgto IS NULL"),
-                           {{QStringLiteral("conta"), r.conta.left(5)},
-                            {QStringLiteral("plano"), r.planoconta.isEmpty()
-                                                          ? QVariant()
-                                                          : QVariant(r.planoconta.left(8))},
-                            {QStringLiteral("pgto"), r.pgto},
-                            {QStringLiteral("pago"), r.valorpago},
-                            {QStringLiteral("origem"), r.docorigem.isEmpty()
-                                                           ? QVariant()
-                                                           : QVariant(r.docorigem.left(50))},
-                            {QStringLiteral("cod"), r.cod}});
+                                        "pgto = :pgto, valorpago = :pago, docorigem = :origem") +
+                               details + QStringLiteral(" WHERE cod = :cod AND pgto IS NULL"),
+                           settle);
     if (!settled)
         return settled.error();
     if (*settled != 1)
         return Error{QStringLiteral("Documento já baixado."), {}};
 
-    const QString history =
-        r.auditHistory.isEmpty()
-            ? documentHistory(number, *name, doc.value(QStringLiteral("nf")).toString())
-            : r.auditHistory;
-    if (auto st = writeAudit(db, {stamp, user, kind.rotina, QStringLiteral("B"), history,
+    if (auto st = writeAudit(db, {stamp, user, kind.rotina, QStringLiteral("B"),
+                                  r.auditHistory.isEmpty() ? history(kind, number, *name, doc)
+                                                           : r.auditHistory,
                                   r.auditParty.value_or(party), r.valorpago, r.auditObs});
         !st)
         return st.error();
@@ -198,36 +261,56 @@ Result<SettlementOutcome> settleDocumentWithin(Db& db, const DocumentKind& kind,
                          : r.cashHistory;
     cash.planoconta = r.planoconta;
     cash.tipo = kind.cashTipo;
-    (kind.cashTipo == QLatin1String("C") ? cash.credito : cash.debito) = r.valorpago;
+    // Interest paid on top reaches the cash book only as the document's part of the payment.
+    (kind.cashTipo == QLatin1String("C") ? cash.credito : cash.debito) =
+        double(cents(r.valorpago) - cents(r.juros)) / 100.0;
     auto posted = postCashEntry(db, cash, user, stamp);
     if (!posted)
         return posted.error();
     out.cashCode = *posted;
 
     if (remainder) {
-        const double rest = double(cents(net) - cents(r.valorpago)) / 100.0;
+        const double rest = double(cents(net) - paidOff) / 100.0;
         const QString tipo = doc.value(QStringLiteral("tipo")).toString();
+        const bool ownNet = kind.netColumn != QLatin1String("valor");
         auto added = db.exec(
-            onKind(kind, "INSERT INTO {table} ({party}, tipo, doc, emissao, vencto, valor, "
-                         "liquido, empresa) VALUES (:p, :tipo, :doc, :emissao, :vencto, :rest, "
-                         ":rest, :empresa)"),
+            onKind(kind, ownNet ? "INSERT INTO {table} ({party}, tipo, doc, emissao, vencto, "
+                                  "valor, {net}) VALUES (:p, :tipo, :doc, :emissao, :vencto, "
+                                  ":rest, :rest)"
+                                : "INSERT INTO {table} ({party}, tipo, doc, emissao, vencto, "
+                                  "valor) VALUES (:p, :tipo, :doc, :emissao, :vencto, :rest)"),
             {{QStringLiteral("p"), party},
              {QStringLiteral("tipo"), tipo.isEmpty() ? kind.defaultTipo : tipo},
              {QStringLiteral("doc"), *remainder},
              {QStringLiteral("emissao"), r.pgto},
              {QStringLiteral("vencto"), doc.value(QStringLiteral("vencto"))},
-             {QStringLiteral("rest"), rest},
-             {QStringLiteral("empresa"), doc.value(QStringLiteral("empresa"))}});
+             {QStringLiteral("rest"), rest}});
         if (!added)
             return added.error();
         auto id = db.lastInsertId();
         if (!id)
             return id.error();
-        auto shrunk = db.exec(onKind(kind, "UPDATE {table} SET liquido = :pago WHERE cod = :cod"),
-                              {{QStringLiteral("pago"), r.valorpago},
-                               {QStringLiteral("cod"), r.cod}});
-        if (!shrunk)
-            return shrunk.error();
+        QStringList sets;
+        for (const QString& column : kind.remainderCopies)
+            sets << QStringLiteral("R.%1 = D.%1").arg(column);
+        if (!kind.remainderFixed.isEmpty())
+            sets << QStringLiteral("R.") + kind.remainderFixed;
+        if (!sets.isEmpty()) {
+            auto copied = db.exec(onKind(kind, "UPDATE {table} R JOIN {table} D ON D.cod = :src "
+                                               "SET ") +
+                                      sets.join(QStringLiteral(", ")) +
+                                      QStringLiteral(" WHERE R.cod = :id"),
+                                  {{QStringLiteral("src"), r.cod}, {QStringLiteral("id"), *id}});
+            if (!copied)
+                return copied.error();
+        }
+        if (kind.givesUpNet) {
+            auto shrunk =
+                db.exec(onKind(kind, "UPDATE {table} SET {net} = :pago WHERE cod = :cod"),
+                        {{QStringLiteral("pago"), r.valorpago}, {QStringLiteral("cod"), r.cod}});
+            if (!shrunk)
+                return shrunk.error();
+        }
         out.remainderDoc = remainder;
         out.remainderCod = *id;
     }
@@ -238,13 +321,14 @@ Result<qint64> cancelSettlement(Db& db, const DocumentKind& kind, qint64 cod,
                                 const QString& reason, const QString& financeLevel,
                                 const QString& user, const AuditStamp& stamp)
 {
-    if (financeLevel != QLatin1String("5"))
+    if (kind.levelRules && financeLevel != QLatin1String("5"))
         return Error{cancelRefusedMessage(), {}};
     Transaction tx(db);
     if (!tx.started())
         return tx.started().error();
-    auto found = db.selectOne(onKind(kind, "SELECT {party} AS party, doc, nf, conta, planoconta, "
-                                           "pgto, valorpago, docorigem FROM {table} "
+    auto found = db.selectOne(onKind(kind, "SELECT {party} AS party, doc, {nf} AS nf, conta, "
+                                           "planoconta, pgto, valorpago, juros, docorigem "
+                                           "FROM {table} "
                                            "WHERE cod = :cod FOR UPDATE"),
                               {{QStringLiteral("cod"), cod}});
     if (!found)
@@ -263,7 +347,10 @@ Result<qint64> cancelSettlement(Db& db, const DocumentKind& kind, qint64 cod,
     auto reopened = db.exec(onKind(kind, "UPDATE {table} SET conta = NULL, planoconta = NULL, "
                                          "pgto = NULL, juros = NULL, planojuros = NULL, "
                                          "desconto = NULL, valorpago = NULL, obsI = NULL, "
-                                         "docorigem = NULL WHERE cod = :cod AND pgto IS NOT NULL"),
+                                         "docorigem = NULL") +
+                                (kind.paymentDetails ? QStringLiteral(", centrocusto = NULL")
+                                                     : QString()) +
+                                QStringLiteral(" WHERE cod = :cod AND pgto IS NOT NULL"),
                             {{QStringLiteral("cod"), cod}});
     if (!reopened)
         return reopened.error();
@@ -272,9 +359,7 @@ Result<qint64> cancelSettlement(Db& db, const DocumentKind& kind, qint64 cod,
 
     const QString number = doc.value(QStringLiteral("doc")).toString();
     if (auto st = writeAudit(db, {stamp, user, kind.rotina, QStringLiteral("C"),
-                                  documentHistory(number, *name,
-                                                  doc.value(QStringLiteral("nf")).toString()),
-                                  party, paid, reason});
+                                  history(kind, number, *name, doc), party, paid, reason});
         !st)
         return st.error();
 
@@ -287,7 +372,9 @@ Result<qint64> cancelSettlement(Db& db, const DocumentKind& kind, qint64 cod,
     cash.planoconta = doc.value(QStringLiteral("planoconta")).toString();
     const bool credit = kind.cashTipo == QLatin1String("C");
     cash.tipo = credit ? QStringLiteral("D") : QStringLiteral("C");
-    (credit ? cash.debito : cash.credito) = paid;
+    // Reverses what the settlement posted: the paid value less the interest paid on top.
+    (credit ? cash.debito : cash.credito) =
+        double(cents(paid) - cents(doc.value(QStringLiteral("juros")).toDouble())) / 100.0;
     auto posted = postCashEntry(db, cash, user, stamp);
     if (!posted)
         return posted.error();

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,15 +20,30 @@ struct DocumentKind
     QString partyTable;       ///< where the party's name is read ("clientes")
     QString partyNameColumn;  ///< "nome"
     int docWidth = 20;        ///< characters of the `doc` column
+    int originWidth = 50;     ///< characters of the `docorigem` column
     QString rotina;           ///< audit routine, "DOC. RECEBER"
     QString cashTipo;         ///< "C": a settlement brings money in; its cancellation is the other
     QString fullText;         ///< cash history of a full settlement, followed by the party name
     QString partialText;      ///< ... of a payment on account
     QString cancelText;       ///< ... of the reversing row of a cancellation
     QString defaultTipo;      ///< document type of a remainder whose document has none
+    QString netColumn = QStringLiteral("liquido"); ///< the amount a settlement pays off
+    QString nfColumn = QStringLiteral("nf");       ///< policy/invoice column; empty: none
+    /// The settled document keeps only what was paid of its net value (the rest moves to the
+    /// remainder); false where the net column is the document's own value.
+    bool givesUpNet = true;
+    /// Below finance level "5" a settlement must carry today's date and cannot be cancelled.
+    bool levelRules = true;
+    /// Interest, discount, remark, payment means and cost centre are stored with the settlement.
+    bool paymentDetails = false;
+    /// Columns of the settled document the remainder copies, and fixed assignments it gets.
+    QStringList remainderCopies = {QStringLiteral("empresa")};
+    QString remainderFixed;   ///< e.g. "fixa = 'N'"; empty: none
 
     /// Documents to receive (`docreceber`).
     static const DocumentKind& receivable();
+    /// Documents to pay (`docpagar`).
+    static const DocumentKind& payable();
 };
 
 /// A settlement as the operator confirms it.
@@ -47,6 +63,15 @@ struct SettlementRequest
     QString auditHistory;  ///< replaces the document's history in the audit row when set
     std::optional<qint64> auditParty; ///< replaces the party as the audit row's favorecido
     QString cashHistory;   ///< replaces the kind's text and party name in the cash row when set
+    /// Of `valorpago`: interest paid on top and discount taken off. The document is paid off
+    /// by valorpago - juros + desconto; the cash book carries valorpago - juros.
+    double juros = 0;
+    double desconto = 0;
+    // Stored only by kinds with paymentDetails.
+    std::optional<QString> obs;
+    QString pagtoem;
+    QString centrocusto;
+    QString planojuros;
 };
 
 struct SettlementOutcome

@@ -5,6 +5,7 @@
 #include "core/screens/MessageService.h"
 #include "core/screens/ScreenKit.h"
 #include "finance/Settlement.h"
+#include "finance/screens/DocumentScreenKit.h"
 #include "finance/screens/UnitFrmRecibo.h"
 #include "platform/report/Report.h"
 #include "platform/sheet/WorkbookWriter.h"
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 using namespace arvo;
+using namespace arvo::docscreen;
 
 namespace {
 
@@ -39,68 +41,6 @@ const QColor kOverdue(Qt::red);
 const QColor kOpen(0x80, 0x00, 0x00); // maroon
 const QColor kPaid(Qt::blue);
 const QColor kBoleto(0x00, 0x80, 0x00);
-
-QString dmy(const QDate& d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-QDate dateOf(const QLineEdit* field)
-{
-    return QDate::fromString(field->text(), QStringLiteral("dd/MM/yyyy"));
-}
-
-std::optional<double> moneyOf(const QLineEdit* field)
-{
-    if (field->text().trimmed().isEmpty())
-        return std::nullopt;
-    auto v = moneyFromText(field->text());
-    return v ? std::optional<double>(*v) : std::nullopt;
-}
-
-QLineEdit* field(const QString& name, int maxLength = 0)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(name);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QLineEdit* dateField(const QString& name)
-{
-    QLineEdit* e = field(name);
-    e->setInputMask(QString::fromLatin1(masks::kDate));
-    e->setMaximumWidth(90);
-    return e;
-}
-
-QPushButton* button(const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* valueLabel(const QString& name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(name);
-    l->setMinimumWidth(120);
-    return l;
-}
-
-void say(const QString& text, MsgIcon icon = MsgIcon::Information,
-         const QString& caption = kCaption)
-{
-    messages().show(text, caption, icon, MsgButtons::Ok);
-}
-
-QString totalText(double value)
-{
-    return value > 0 ? moneyForDisplay(value) : QString();
-}
 
 } // namespace
 
@@ -334,20 +274,12 @@ void TFrmReceber::buildConsultPage(QWidget* page)
 {
     auto* v = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
-    auto* options = new QGroupBox(QStringLiteral("Opções"));
-    auto* ov = new QVBoxLayout(options);
-    rb1 = new QRadioButton(QStringLiteral("V&encidas"));
-    rb2 = new QRadioButton(QStringLiteral("À Ve&ncer"));
-    rb5 = new QRadioButton(QStringLiteral("Em Aberto"));
-    rbgeral = new QRadioButton(QStringLiteral("&Geral"));
-    rb1->setObjectName(QStringLiteral("rb1"));
-    rb2->setObjectName(QStringLiteral("rb2"));
-    rb5->setObjectName(QStringLiteral("rb5"));
-    rbgeral->setObjectName(QStringLiteral("rbgeral"));
-    rbgeral->setChecked(true);
-    for (QRadioButton* r : {rb1, rb2, rb5, rbgeral})
-        ov->addWidget(r);
-    top->addWidget(options);
+    const ConsultOptions options = consultOptions();
+    rb1 = options.overdue;
+    rb2 = options.due;
+    rb5 = options.open;
+    rbgeral = options.all;
+    top->addWidget(options.box);
 
     auto* g = new QGridLayout;
     cbtipoI = new QComboBox;
@@ -429,37 +361,18 @@ void TFrmReceber::buildConsultPage(QWidget* page)
     top->addLayout(checks);
     v->addLayout(top);
 
-    auto* totals = new QHBoxLayout;
     lbvencidos = valueLabel(QStringLiteral("lbvencidos"));
     lbavencer = valueLabel(QStringLiteral("lbavencer"));
     lbaberto = valueLabel(QStringLiteral("lbaberto"));
     lbliquidados = valueLabel(QStringLiteral("lbliquidados"));
     lbtotal = valueLabel(QStringLiteral("lbtotal"));
-    const QList<QPair<QString, QLabel*>> captions{{QStringLiteral("Vencidos R$"), lbvencidos},
-                                                  {QStringLiteral("À Vencer R$"), lbavencer},
-                                                  {QStringLiteral("Em Aberto R$"), lbaberto},
-                                                  {QStringLiteral("Liquidados R$"), lbliquidados},
-                                                  {QStringLiteral("Total R$"), lbtotal}};
-    for (const auto& [caption, label] : captions) {
-        totals->addWidget(new QLabel(caption));
-        label->setFrameShape(QFrame::StyledPanel);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        totals->addWidget(label);
-    }
-    v->addLayout(totals);
+    v->addLayout(totalsRow(lbvencidos, lbavencer, lbaberto, lbliquidados, lbtotal));
 
     DBGrid1 = new QTableView;
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     m_model = new ReceivablesModel(DBGrid1);
     DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    DBGrid1->setToolTip(
-        QStringLiteral("Dê um duplo clique para passar para Manutenção ou pressione ENTER"));
+    setUpConsultGrid(DBGrid1);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     m_popup = new QMenu(this);
     m_popup->addAction(QStringLiteral("Excluir Titulos Consultados"), this,
@@ -679,29 +592,13 @@ void TFrmReceber::DBGrid1DblClick()
 
 std::optional<qint64> TFrmReceber::insurerCode(QLineEdit* f) const
 {
-    bool ok = false;
-    const qint64 code = f->text().trimmed().toLongLong(&ok);
-    return ok && code > 0 ? std::optional<qint64>(code) : std::nullopt;
+    return codeOf(f);
 }
 
 void TFrmReceber::edclienteExit(QLineEdit* f, QLabel* label)
 {
-    label->clear();
-    const auto code = insurerCode(f);
-    if (!code)
-        return;
-    auto name = partyName(m_db, DocumentKind::receivable(), *code);
-    if (!name) {
-        showError(name.error());
-        return;
-    }
-    if (name->isEmpty()) {
-        say(QStringLiteral("Cliente não Cadastrado!"));
-        f->clear();
-        refocusLater(f);
-        return;
-    }
-    label->setText(*name);
+    showPartyName(m_db, DocumentKind::receivable(), f, label,
+                  QStringLiteral("Cliente não Cadastrado!"));
 }
 
 std::optional<QString> TFrmReceber::accountCode(const QString& name) const
