@@ -33,24 +33,16 @@ int payablesReportCommand(CliContext& ctx)
 {
     PayablesReportRequest request;
     PayableFilter& f = request.filter;
-    static const QHash<QString, PayableOption> options{
-        {QStringLiteral("vencidas"), PayableOption::Overdue},
-        {QStringLiteral("a-vencer"), PayableOption::Due},
-        {QStringLiteral("em-aberto"), PayableOption::Open},
-        {QStringLiteral("geral"), PayableOption::All}};
-    const QString option = ctx.option(QStringLiteral("option"));
-    if (!options.contains(option))
-        return fail(ctx, Error{QStringLiteral("Informe --option vencidas, a-vencer, em-aberto ou geral."), {}});
-    f.option = options.value(option);
+    auto option = documentOption<PayableOption>(ctx);
+    if (!option)
+        return fail(ctx, option.error());
+    f.option = *option;
     f.tipo = ctx.option(QStringLiteral("type")).trimmed().toUpper();
     f.plconta = ctx.option(QStringLiteral("account")).trimmed();
     f.doc = ctx.option(QStringLiteral("doc"));
     f.vale = ctx.isSet(QStringLiteral("vale"));
-    for (const auto& [name, from, to] : {std::tuple{QStringLiteral("issued"), &f.issuedFrom, &f.issuedTo},
-                                         std::tuple{QStringLiteral("due"), &f.dueFrom, &f.dueTo},
-                                         std::tuple{QStringLiteral("paid"), &f.paidFrom, &f.paidTo}})
-        if (auto st = readRange(ctx, name, *from, *to); !st)
-            return fail(ctx, st.error());
+    if (auto st = readDocumentRanges(ctx, f); !st)
+        return fail(ctx, st.error());
     auto output = reportOutput(ctx);
     if (!output)
         return fail(ctx, output.error());
@@ -60,16 +52,13 @@ int payablesReportCommand(CliContext& ctx)
         return fail(ctx, open.error());
     Db& db = open->db;
     if (ctx.isSet(QStringLiteral("creditor"))) {
-        const QString name = ctx.option(QStringLiteral("creditor")).trimmed();
-        auto rows = db.select(QStringLiteral("SELECT codigo FROM fornecedores WHERE nome = :n"),
-                              {{QStringLiteral("n"), name}});
-        if (!rows)
-            return fail(ctx, rows.error());
-        if (rows->size() != 1)
-            return fail(ctx, Error{(rows->isEmpty() ? QStringLiteral("Fornecedor não cadastrado: ")
-                                                    : QStringLiteral("Mais de um fornecedor com o nome "))
-                                       + name, {}});
-        f.fornecedor = (*rows)[0].value(0).toLongLong();
+        auto code = codeByName(db, QStringLiteral("SELECT codigo FROM fornecedores WHERE nome = :n"),
+                               ctx.option(QStringLiteral("creditor")),
+                               QStringLiteral("Fornecedor não cadastrado: "),
+                               QStringLiteral("Mais de um fornecedor com o nome "));
+        if (!code)
+            return fail(ctx, code.error());
+        f.fornecedor = *code;
     }
     if (!f.plconta.isEmpty()) {
         auto name = db.scalar(QStringLiteral("SELECT descricao FROM planocontas WHERE codigo = :c"),
@@ -91,13 +80,7 @@ int payablesReportCommand(CliContext& ctx)
     if (!written)
         return fail(ctx, written.error());
 
-    const PayableTotals& t = consult->totals;
-    ctx.out << "documentos: " << consult->rows.size() << "\n"
-            << "vencidos: " << moneyForDisplay(t.overdue) << "\n"
-            << "a vencer: " << moneyForDisplay(t.due) << "\n"
-            << "em aberto: " << moneyForDisplay(t.open) << "\n"
-            << "liquidados: " << moneyForDisplay(t.settled) << "\n"
-            << "total: " << moneyForDisplay(t.total) << "\n";
+    printDocumentTotals(ctx, consult->rows.size(), consult->totals);
     return 0;
 }
 

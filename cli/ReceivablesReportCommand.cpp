@@ -31,34 +31,16 @@ const ReportRegistration registration{
       flagOption("break", "Group the documents by insurer.")},
      &receivablesReportCommand}};
 
-// The one row whose name matches, or an error naming what was looked for.
-Result<qint64> codeByName(Db& db, const QString& sql, const QString& name, const QString& what)
-{
-    auto rows = db.select(sql, {{QStringLiteral("n"), name.trimmed()}});
-    if (!rows)
-        return rows.error();
-    if (rows->isEmpty())
-        return Error{what + QStringLiteral(" não cadastrada: ") + name, {}};
-    if (rows->size() > 1)
-        return Error{QStringLiteral("Mais de uma %1 com o nome %2.").arg(what.toLower(), name), {}};
-    return (*rows)[0].value(0).toLongLong();
-}
-
 } // namespace
 
 int receivablesReportCommand(CliContext& ctx)
 {
     ReceivablesReportRequest request;
     ReceivableFilter& f = request.filter;
-    static const QHash<QString, ReceivableOption> options{
-        {QStringLiteral("vencidas"), ReceivableOption::Overdue},
-        {QStringLiteral("a-vencer"), ReceivableOption::Due},
-        {QStringLiteral("em-aberto"), ReceivableOption::Open},
-        {QStringLiteral("geral"), ReceivableOption::All}};
-    const QString option = ctx.option(QStringLiteral("option"));
-    if (!options.contains(option))
-        return fail(ctx, Error{QStringLiteral("Informe --option vencidas, a-vencer, em-aberto ou geral."), {}});
-    f.option = options.value(option);
+    auto option = documentOption<ReceivableOption>(ctx);
+    if (!option)
+        return fail(ctx, option.error());
+    f.option = *option;
     request.grouped = ctx.isSet(QStringLiteral("group"));
     f.breakByInsurer = ctx.isSet(QStringLiteral("break"));
     if (request.grouped && f.breakByInsurer)
@@ -66,11 +48,8 @@ int receivablesReportCommand(CliContext& ctx)
     f.doc = ctx.option(QStringLiteral("doc"));
     f.policy = ctx.option(QStringLiteral("policy"));
     f.tipo = ctx.option(QStringLiteral("type")).trimmed().toUpper();
-    for (const auto& [name, from, to] : {std::tuple{QStringLiteral("issued"), &f.issuedFrom, &f.issuedTo},
-                                         std::tuple{QStringLiteral("due"), &f.dueFrom, &f.dueTo},
-                                         std::tuple{QStringLiteral("paid"), &f.paidFrom, &f.paidTo}})
-        if (auto st = readRange(ctx, name, *from, *to); !st)
-            return fail(ctx, st.error());
+    if (auto st = readDocumentRanges(ctx, f); !st)
+        return fail(ctx, st.error());
     if (ctx.isSet(QStringLiteral("tax"))) {
         auto tax = numberOption(ctx, QStringLiteral("tax"), 0);
         if (!tax)
@@ -89,7 +68,9 @@ int receivablesReportCommand(CliContext& ctx)
         auto code = codeByName(db,
                                QStringLiteral("SELECT codigo FROM clientes WHERE fantasia = :n "
                                               "UNION SELECT codigo FROM clientes WHERE nome = :n"),
-                               ctx.option(QStringLiteral("insurer")), QStringLiteral("Seguradora"));
+                               ctx.option(QStringLiteral("insurer")),
+                               QStringLiteral("Seguradora não cadastrada: "),
+                               QStringLiteral("Mais de uma seguradora com o nome "));
         if (!code)
             return fail(ctx, code.error());
         f.insurer = *code;
@@ -97,7 +78,9 @@ int receivablesReportCommand(CliContext& ctx)
     if (ctx.isSet(QStringLiteral("administrator"))) {
         request.administratorName = ctx.option(QStringLiteral("administrator")).trimmed();
         auto code = codeByName(db, QStringLiteral("SELECT codigo FROM adma WHERE nome = :n"),
-                               request.administratorName, QStringLiteral("Administradora"));
+                               request.administratorName,
+                               QStringLiteral("Administradora não cadastrada: "),
+                               QStringLiteral("Mais de uma administradora com o nome "));
         if (!code)
             return fail(ctx, code.error());
         f.administrator = *code;
@@ -134,13 +117,7 @@ int receivablesReportCommand(CliContext& ctx)
     if (!written)
         return fail(ctx, written.error());
 
-    const ReceivableTotals& t = consult->totals;
-    ctx.out << "documentos: " << consult->rows.size() << "\n"
-            << "vencidos: " << moneyForDisplay(t.overdue) << "\n"
-            << "a vencer: " << moneyForDisplay(t.due) << "\n"
-            << "em aberto: " << moneyForDisplay(t.open) << "\n"
-            << "liquidados: " << moneyForDisplay(t.settled) << "\n"
-            << "total: " << moneyForDisplay(t.total) << "\n";
+    printDocumentTotals(ctx, consult->rows.size(), consult->totals);
     if (request.taxPercent)
         ctx.out << receivablesSummary(consult->rows, request.taxPercent) << "\n";
     return 0;

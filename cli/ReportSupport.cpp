@@ -42,6 +42,17 @@ Status readRange(CliContext& ctx, const QString& name, QDate& from, QDate& to)
     return {};
 }
 
+Result<qint64> codeByName(Db& db, const QString& sql, const QString& name, const QString& notFound,
+                          const QString& ambiguous)
+{
+    auto rows = db.select(sql, {{QStringLiteral("n"), name.trimmed()}});
+    if (!rows)
+        return rows.error();
+    if (rows->size() != 1)
+        return Error{(rows->isEmpty() ? notFound : ambiguous) + name.trimmed(), {}};
+    return (*rows)[0].value(0).toLongLong();
+}
+
 Result<DateRange> rangeOption(CliContext& ctx)
 {
     auto from = dateOption(ctx, QStringLiteral("from"));

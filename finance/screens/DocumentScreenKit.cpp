@@ -142,6 +142,45 @@ QHBoxLayout* totalsRow(QLabel* overdue, QLabel* due, QLabel* open, QLabel* settl
     return row;
 }
 
+void ConsultModel::reset(const Rows* rows, QDate today)
+{
+    beginResetModel();
+    m_rows = rows;
+    m_today = today;
+    endResetModel();
+}
+
+int ConsultModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_rows ? 0 : int(m_rows->size());
+}
+
+int ConsultModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_headings.size());
+}
+
+QVariant ConsultModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headings.size())
+        return m_headings[section];
+    return QAbstractTableModel::headerData(section, o, role);
+}
+
+const Row* ConsultModel::rowAt(const QModelIndex& index) const
+{
+    if (!m_rows || !index.isValid() || index.row() >= m_rows->size())
+        return nullptr;
+    return &(*m_rows)[index.row()];
+}
+
+void setTotals(std::initializer_list<double> values, std::initializer_list<QLabel*> labels)
+{
+    auto v = values.begin();
+    for (QLabel* l : labels)
+        l->setText(totalText(*v++));
+}
+
 void setUpConsultGrid(QTableView* grid)
 {
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -67,46 +67,31 @@ const QStringList kPaymentMeans{
 } // namespace
 
 /// The consult grid: overdue open rows red, open rows black, paid rows blue; authorised bold.
-class PayablesModel : public QAbstractTableModel
+class PayablesModel : public docscreen::ConsultModel
 {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void reset(const Rows* rows, QDate today)
+    explicit PayablesModel(QObject* parent)
+        : ConsultModel({QStringLiteral("Fornecedor"), QStringLiteral("Documento"),
+                        QStringLiteral("Emissão"), QStringLiteral("Valor"),
+                        QStringLiteral("Vencto"), QStringLiteral("Pagamento"),
+                        QStringLiteral("Vlr Pago"), QStringLiteral("Atraso"),
+                        QStringLiteral("Juros"), QStringLiteral("Multa"),
+                        QStringLiteral("Autorizado"), QStringLiteral("Data Autorização"),
+                        QStringLiteral("Autorizado Por")},
+                       parent)
     {
-        beginResetModel();
-        m_rows = rows;
-        m_today = today;
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() || !m_rows ? 0 : int(m_rows->size());
-    }
-    int columnCount(const QModelIndex& = {}) const override { return 13; }
-
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        static const char* const headings[] = {
-            "Fornecedor", "Documento", "Emissão", "Valor",      "Vencto",
-            "Pagamento",  "Vlr Pago",  "Atraso",  "Juros",      "Multa",
-            "Autorizado", "Data Autorização",     "Autorizado Por"};
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && section < 13)
-            return QString::fromUtf8(headings[section]);
-        return QAbstractTableModel::headerData(section, o, role);
     }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!m_rows || !index.isValid())
+        const Row* row = rowAt(index);
+        if (!row)
             return {};
-        const Row& r = (*m_rows)[index.row()];
-        const auto v = [&](const char* name) { return r.value(QString::fromLatin1(name)); };
+        const auto v = [&](const char* name) { return row->value(QString::fromLatin1(name)); };
         if (role == Qt::ForegroundRole) {
             if (!v("pgto").isNull())
                 return QColor(Qt::blue);
-            return v("vencto").toDate() < m_today ? QColor(Qt::red) : QColor(Qt::black);
+            return v("vencto").toDate() < today() ? QColor(Qt::red) : QColor(Qt::black);
         }
         if (role == Qt::FontRole && v("Autorizado").toString() == QLatin1String("S")) {
             QFont bold;
@@ -135,10 +120,6 @@ public:
         }
         return {};
     }
-
-private:
-    const Rows* m_rows = nullptr;
-    QDate m_today;
 };
 
 TFrmPagar::TFrmPagar(Db& db, const QString& currentUser, PagarHooks hooks, QWidget* parent)
@@ -424,8 +405,8 @@ void TFrmPagar::buildConsultPage(QWidget* page)
     m_model = new PayablesModel(DBGrid1);
     DBGrid1->setModel(m_model);
     setUpConsultGrid(DBGrid1);
-    DBGrid1->horizontalHeader()->setDefaultSectionSize(80);
-    DBGrid1->setColumnWidth(11, 110);
+    DBGrid1->horizontalHeader()->setDefaultSectionSize(90); // a bold (authorised) date fits
+    DBGrid1->setColumnWidth(11, 125);
     DBGrid1->setColumnWidth(12, 110);
     v->addWidget(DBGrid1, 1);
 }
@@ -941,11 +922,7 @@ void TFrmPagar::btconsultarClick()
     m_lastFilter.today = out->today;
     m_consult = std::move(*out);
     m_model->reset(&m_consult.rows, m_consult.today);
-    lbvencidos->setText(totalText(m_consult.totals.overdue));
-    lbavencer->setText(totalText(m_consult.totals.due));
-    lbaberto->setText(totalText(m_consult.totals.open));
-    lbliquidados->setText(totalText(m_consult.totals.settled));
-    lbtotal->setText(totalText(m_consult.totals.total));
+    showTotals(m_consult.totals, lbvencidos, lbavencer, lbaberto, lbliquidados, lbtotal);
 }
 
 void TFrmPagar::selectCod(qint64 cod)

@@ -45,45 +45,30 @@ const QColor kBoleto(0x00, 0x80, 0x00);
 } // namespace
 
 /// The consult grid over the rows of the list statement, each painted by its state.
-class ReceivablesModel : public QAbstractTableModel
+class ReceivablesModel : public docscreen::ConsultModel
 {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void reset(const Rows* rows, QDate today)
+    explicit ReceivablesModel(QObject* parent)
+        : ConsultModel({QStringLiteral("Seguradora"), QStringLiteral("Proposta"),
+                        QStringLiteral("Apólice"), QStringLiteral("Produção"),
+                        QStringLiteral("Emissão"), QStringLiteral("Valor"),
+                        QStringLiteral("Vencto"), QStringLiteral("Pagamento"),
+                        QStringLiteral("Vlr Pago")},
+                       parent)
     {
-        beginResetModel();
-        m_rows = rows;
-        m_today = today;
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() || !m_rows ? 0 : int(m_rows->size());
-    }
-    int columnCount(const QModelIndex& = {}) const override { return 9; }
-
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        static const char* const headings[] = {"Seguradora", "Proposta", "Apólice",
-                                                "Produção",   "Emissão",  "Valor",
-                                                "Vencto",     "Pagamento", "Vlr Pago"};
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && section < 9)
-            return QString::fromUtf8(headings[section]);
-        return QAbstractTableModel::headerData(section, o, role);
     }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!m_rows || !index.isValid())
+        const Row* row = rowAt(index);
+        if (!row)
             return {};
-        const Row& r = (*m_rows)[index.row()];
+        const Row& r = *row;
         if (role == Qt::ForegroundRole) {
             const QDate pgto = r.value(6).toDate();
             if (pgto.isValid())
                 return kPaid;
-            return r.value(3).toDate() < m_today ? kOverdue : kOpen;
+            return r.value(3).toDate() < today() ? kOverdue : kOpen;
         }
         if (role == Qt::TextAlignmentRole && (index.column() == 5 || index.column() == 8))
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -105,10 +90,6 @@ public:
         }
         return {};
     }
-
-private:
-    const Rows* m_rows = nullptr;
-    QDate m_today;
 };
 
 TFrmReceber::TFrmReceber(Db& db, const QString& currentUser, ReceberHooks hooks, QWidget* parent)
@@ -961,11 +942,7 @@ void TFrmReceber::btconsultarClick()
     m_lastFilter.today = out->today;
     m_consult = std::move(*out);
     m_model->reset(&m_consult.rows, m_consult.today);
-    lbvencidos->setText(totalText(m_consult.totals.overdue));
-    lbavencer->setText(totalText(m_consult.totals.due));
-    lbaberto->setText(totalText(m_consult.totals.open));
-    lbliquidados->setText(totalText(m_consult.totals.settled));
-    lbtotal->setText(totalText(m_consult.totals.total));
+    showTotals(m_consult.totals, lbvencidos, lbavencer, lbaberto, lbliquidados, lbtotal);
 }
 
 std::optional<ReceivablesReportRequest> TFrmReceber::readReportRequest()
