@@ -95,6 +95,12 @@ int main(int argc, char* argv[])
             << " rows; refresh " << refreshMs << " ms, " << changed << " changed; second refresh "
             << againMs << " ms, " << again << " changed; ratio refresh/floor "
             << QString::number(double(refreshMs) / std::max<qint64>(floorMs, 1), 'f', 2) << "\n";
+        bench::printMeasure(out, {QStringLiteral("late-charges"),
+                                  QStringLiteral("%1-open-documents").arg(open),
+                                  refreshMs / 1000.0, floorMs / 1000.0, 2.0, 0});
+        bench::printMeasure(out, {QStringLiteral("late-charges-again"),
+                                  QStringLiteral("%1-open-documents").arg(open),
+                                  againMs / 1000.0, 0, 2.0, 0});
         out.flush();
     }
     return 0;
