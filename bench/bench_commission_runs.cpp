@@ -71,8 +71,10 @@ int main(int argc, char* argv[])
         out << "copy failed\n";
         return 1;
     }
-    out << "copy into proposals: " << *n << " counted, " << *written << " written in "
-        << timer.elapsed() << " ms\n";
+    const double copySeconds = bench::secondsOf(timer);
+    out << "copy into proposals: " << *n << " counted, " << *written << " written\n";
+    bench::printMeasure(out, {QStringLiteral("rates-copy-to-proposals"),
+                              QStringLiteral("%1-proposals").arg(copied), copySeconds, 0, 3.0, 0});
 
     for (int run = 1; run <= 2; ++run) {
         timer.restart();
@@ -82,8 +84,10 @@ int main(int argc, char* argv[])
             out << lines.error().text() << "\n";
             return 1;
         }
-        out << "call-centre run " << run << ": " << lines->size() << " sellers in "
-            << timer.elapsed() << " ms\n";
+        const double seconds = bench::secondsOf(timer);
+        out << "call-centre run " << run << ": " << lines->size() << " sellers\n";
+        bench::printMeasure(out, {QStringLiteral("callcenter-commissions"),
+                                  QStringLiteral("%1-proposals").arg(callCenter), seconds, 0, 3.0, 0});
     }
     return 0;
 }
