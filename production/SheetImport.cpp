@@ -35,6 +35,36 @@ void SheetImportRun::skip(int row, const QString& key, const QString& reason)
     rows.append({row, key, false, reason});
 }
 
+qsizetype SheetImportRun::pending(int row, const QString& key)
+{
+    rows.append({row, key, false, {}});
+    return rows.size() - 1;
+}
+
+void SheetImportRun::markDone(qsizetype at, const QString& note)
+{
+    rows[at].done = true;
+    rows[at].reason = note;
+}
+
+void SheetImportRun::markSkipped(qsizetype at, const QString& reason)
+{
+    rows[at].done = false;
+    rows[at].reason = reason;
+}
+
+QString dateLiteral(const QDate& date)
+{
+    // Written by hand: the receivables of a policy update need hundreds of thousands of them.
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    char text[13] = {'\'', char('0' + year / 1000 % 10), char('0' + year / 100 % 10),
+                     char('0' + year / 10 % 10), char('0' + year % 10), '-',
+                     char('0' + month / 10), char('0' + month % 10), '-',
+                     char('0' + day / 10), char('0' + day % 10), '\'', 0};
+    return QString::fromLatin1(text, 12);
+}
+
 Status statusOf(const Result<qint64>& result)
 {
     if (!result)
