@@ -90,11 +90,13 @@ private Q_SLOTS:
     void bradescoPolicyGetsSixtyFiveReceivablesOnce();
     void amilGetsFourAndOtherNamesNone();
     void policyRowsThatCannotBeTrustedAreSkipped();
+    void policyRowRefusedByTheServerIsUndoneAlone();
     void pmeImportCreatesThenOnlyUpdatesTheProducer();
     void pmeImportNeverMergesCompaniesWithoutCnpj();
     void pmeImportRefusesToStartWithoutRegistries();
     void platformImportsOnlyImplantedRowsUntilTheLoopStops();
     void platformSellersAndCleanBase();
+    void platformRowsRepeatingAnInsuredOrNumberAndARefusedRow();
 };
 
 void TestProductionImports::dueDates_data()
@@ -217,6 +219,59 @@ void TestProductionImports::policyRowsThatCannotBeTrustedAreSkipped()
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM docreceber")).value().toInt(), 0);
     // The empty policy number still became NULL.
     QVERIFY(db.scalar(QStringLiteral("SELECT apolice FROM seguros")).value().isNull());
+}
+
+void TestProductionImports::policyRowRefusedByTheServerIsUndoneAlone()
+{
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    baseRegistries(db);
+    const int bradesco = insurer(db, QStringLiteral("BRADESCO"));
+    pmeProposal(db, bradesco, QStringLiteral("ALFA LTDA"), QStringLiteral("P-1"), 100);
+    pmeProposal(db, bradesco, QStringLiteral("BETA LTDA"), QStringLiteral("P-2"), 100);
+    pmeProposal(db, bradesco, QStringLiteral("GAMA LTDA"), QStringLiteral("P-3"), 100);
+    auto row = [](const QString& policy, const QString& company) {
+        return QVariantList{QStringLiteral("X"), {}, policy, company, {}, {}, QStringLiteral("05/01/2024"),
+                            QStringLiteral("10/01/2024")};
+    };
+    QTemporaryDir dir;
+    // ALFA's policy twice, then another one: the proposal ends with the last row's number, and
+    // each policy gets its receivables once.
+    auto out = importPolicies(db,
+                              sheetOf(dir, 4,
+                                      {row(QStringLiteral("POL-A"), QStringLiteral("ALFA")),
+                                       row(QStringLiteral("POL-A"), QStringLiteral("ALFA")),
+                                       row(QStringLiteral("POL-A2"), QStringLiteral("ALFA"))}),
+                              {QStringLiteral("ADMIN"), false, {}});
+    QVERIFY2(out, out ? "" : qPrintable(out.error().text()));
+    QCOMPARE(out->doneCount(), 3);
+    QCOMPARE(out->rows[0].reason, QStringLiteral("proposta P-1, 65 parcelas a receber"));
+    QCOMPARE(out->rows[1].reason, QStringLiteral("proposta P-1, 0 parcelas a receber"));
+
+    // The server refuses P-2's receivables, after its policy number was written.
+    QVERIFY(db.execRaw(QStringLiteral("CREATE TRIGGER refuse_p2 BEFORE INSERT ON docreceber FOR EACH ROW "
+                                      "IF NEW.doc = 'P-2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                      "'recusado'; END IF")));
+    out = importPolicies(db,
+                         sheetOf(dir, 4,
+                                 {row(QStringLiteral("POL-B"), QStringLiteral("BETA")),
+                                  row(QStringLiteral("POL-G"), QStringLiteral("GAMA"))}),
+                         {QStringLiteral("ADMIN"), false, {}});
+    QVERIFY2(out, out ? "" : qPrintable(out.error().text()));
+    QCOMPARE(out->rows.size(), 2);
+    QCOMPARE(out->doneCount(), 1);
+    QCOMPARE(out->rows[0].row, 4);
+    QVERIFY(out->rows[0].reason.contains(QStringLiteral("recusado")));
+    const Rows policies = db.select(QStringLiteral("SELECT proposta, apolice FROM seguros WHERE codigo <> 0 "
+                                                   "ORDER BY proposta")).value();
+    QCOMPARE(policies[0]["apolice"].toString(), QStringLiteral("POL-A2"));
+    QVERIFY(policies[1]["apolice"].isNull()); // the refused row left nothing behind
+    QCOMPARE(policies[2]["apolice"].toString(), QStringLiteral("POL-G"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(doc, ' ', nf, ' ', n) ORDER BY doc, nf) FROM "
+                                      "(SELECT doc, nf, COUNT(*) AS n FROM docreceber GROUP BY doc, nf) R"))
+                 .value()
+                 .toString(),
+             QStringLiteral("P-1 POL-A 65,P-1 POL-A2 65,P-3 POL-G 65"));
 }
 
 void TestProductionImports::pmeImportCreatesThenOnlyUpdatesTheProducer()
@@ -412,6 +467,48 @@ void TestProductionImports::platformSellersAndCleanBase()
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM seguros WHERE codigo = 0")).value().toInt(), 1);
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM seguros_idclientes")).value().toInt(), 0);
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM seguros_idterceiros")).value().toInt(), 0);
+}
+
+void TestProductionImports::platformRowsRepeatingAnInsuredOrNumberAndARefusedRow()
+{
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    baseRegistries(db);
+    run(db, QStringLiteral("INSERT INTO statusprop (nome) VALUES ('IMPLANTADA')"));
+    QVERIFY(db.execRaw(QStringLiteral("CREATE TRIGGER refuse_303 BEFORE INSERT ON seguros FOR EACH ROW "
+                                      "IF NEW.proposta = '303' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                      "'recusado'; END IF")));
+    auto row = [](const QString& number, const QString& insured) {
+        return QVariantList{{}, QStringLiteral("PEDRO"), {}, number, insured, QStringLiteral("PLANO A"), 1.0,
+                            QStringLiteral("02/03/2024"), {}, {}, {}, {}, {}, QStringLiteral("IMPLANTADA")};
+    };
+    QTemporaryDir dir;
+    const Sheet sheet = sheetOf(dir, 2,
+                                {row(QStringLiteral("301"), QStringLiteral("JOSÉ LIMA")),
+                                 row(QStringLiteral("302"), QStringLiteral("jose lima")), // the same person
+                                 row(QStringLiteral("301"), QStringLiteral("ANA")),       // the same proposal
+                                 row(QStringLiteral("303"), QStringLiteral("BIA")),       // refused
+                                 row(QStringLiteral("304"), QStringLiteral("CAIO"))});
+    auto out = importPlatform(db, sheet, {PlatformImportRequest::Proposals, false, QStringLiteral("ANA"), false, {}});
+    QVERIFY2(out, out ? "" : qPrintable(out.error().text()));
+    QStringList reasons;
+    for (const ImportRowOutcome& o : out->rows)
+        reasons << QString::number(o.row) + (o.done ? QStringLiteral(" ") : QStringLiteral(" ignorada ")) +
+                       (o.done ? o.reason : o.reason.contains(QStringLiteral("recusado")) ? QStringLiteral("recusado") : o.reason);
+    QCOMPARE(reasons, QStringList({QStringLiteral("2 proposta cadastrada"), QStringLiteral("3 proposta cadastrada"),
+                                   QStringLiteral("4 Cadastrada: 301"), QStringLiteral("5 ignorada recusado"),
+                                   QStringLiteral("6 proposta cadastrada")}));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(S.proposta, '=', F.nome ORDER BY S.proposta) FROM "
+                                      "seguros S JOIN seguros_clientes F ON F.codigo = S.segurado"))
+                 .value()
+                 .toString(),
+             QStringLiteral("301=JOSÉ LIMA,302=JOSÉ LIMA,304=CAIO"));
+    // The refused row's insured person went with it; the repeated proposal's was created.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(nome ORDER BY codigo) FROM seguros_clientes WHERE "
+                                      "codigo <> 0"))
+                 .value()
+                 .toString(),
+             QStringLiteral("JOSÉ LIMA,ANA,CAIO"));
 }
 
 QTEST_GUILESS_MAIN(TestProductionImports)
