@@ -446,19 +446,28 @@ Result<PlatformRow> readPlatformRow(const Sheet& sheet, int r)
     return row;
 }
 
-/// For each of `rows`, its insured person's code (null when there is none) and, when
-/// `products` is given, how many proposals bear its number and product: one query for them all,
-/// compared by the server as a query per row would.
-Result<QList<QVariantList>> lookUpPlatformRows(Db& db, const QList<const PlatformRow*>& rows,
-                                               const QList<int>* products)
+/// What the database holds for a platform row.
+struct PlatformLookup
+{
+    QVariant insured; ///< the insured person's code; null when there is none
+    int present = 0;  ///< proposals with the row's number and product
+};
+
+/// For each of `rows`, its insured person's code when `insured`, and how many proposals bear
+/// its number and product when `products` is given: one query for them all, compared by the
+/// server as a query per row would.
+Result<QList<PlatformLookup>> lookUpPlatformRows(Db& db, const QList<const PlatformRow*>& rows,
+                                                 bool insured, const QList<int>* products)
 {
     QString sql;
     for (qsizetype k = 0; k < rows.size(); ++k) {
         sql += k == 0 ? QStringLiteral("SELECT ") : QStringLiteral(" UNION ALL SELECT ");
         sql += QString::number(k);
-        sql += QStringLiteral(", (SELECT MIN(codigo) FROM seguros_clientes WHERE nome = ");
-        sql += db.quote(rows[k]->insured);
-        sql += QLatin1Char(')');
+        if (insured) {
+            sql += QStringLiteral(", (SELECT MIN(codigo) FROM seguros_clientes WHERE nome = ");
+            sql += db.quote(rows[k]->insured);
+            sql += QLatin1Char(')');
+        }
         if (products) {
             sql += QStringLiteral(", (SELECT COUNT(*) FROM seguros WHERE proposta = ");
             sql += db.quote(rows[k]->number);
@@ -470,16 +479,29 @@ Result<QList<QVariantList>> lookUpPlatformRows(Db& db, const QList<const Platfor
     auto found = db.select(sql);
     if (!found)
         return found.error();
-    QList<QVariantList> out(rows.size());
-    for (const Row& r : found->rows)
-        out[r.value(0).toInt()] = r.values().mid(1);
+    QList<PlatformLookup> out(rows.size());
+    for (const Row& r : found->rows) {
+        PlatformLookup& one = out[r.value(0).toInt()];
+        if (insured)
+            one.insured = r.value(1);
+        if (products)
+            one.present = r.value(insured ? 2 : 1).toInt();
+    }
     return out;
+}
+
+/// Two rows of a range the server took for one although their keys differ: the range is then
+/// written again one row at a time.
+Error rowsOfOneKey()
+{
+    return Error{QStringLiteral("Linhas do mesmo segurado ou da mesma proposta no mesmo bloco."), {}};
 }
 
 /// Writes platform rows [from, to): their sellers and insured persons when missing, then each
 /// proposal not present yet through the insert procedure. The insured persons and the proposals
-/// already there are looked up for the whole range at once, so no two rows of a range may
-/// name the same insured person or proposal number (see importPlatform).
+/// already there are looked up for the whole range at once; rows naming the same insured person
+/// or proposal number are kept apart by importPlatform, and should two of a range still turn out
+/// to be one for the server, the range fails and is written again row by row.
 Status writePlatformRows(Db& db, LookupCache& cache, Statement& insert, QList<PlatformRow>& rows,
                          qsizetype from, qsizetype to, int status, const QString& user)
 {
@@ -501,7 +523,7 @@ Status writePlatformRows(Db& db, LookupCache& cache, Statement& insert, QList<Pl
         sellers << *seller;
         products << product->value_or(0);
     }
-    auto found = lookUpPlatformRows(db, range, &products);
+    auto found = lookUpPlatformRows(db, range, true, &products);
     if (!found)
         return found.error();
     // The insured persons still missing, created together and then read back.
@@ -509,7 +531,7 @@ Status writePlatformRows(Db& db, LookupCache& cache, Statement& insert, QList<Pl
     QList<qsizetype> missingAt;
     QString values;
     for (qsizetype k = 0; k < range.size(); ++k) {
-        if (!(*found)[k].value(0).isNull())
+        if (!(*found)[k].insured.isNull())
             continue;
         values += values.isEmpty() ? QStringLiteral("(") : QStringLiteral(", (");
         values += range[k]->cpf.isNull() ? QStringLiteral("NULL") : db.quote(range[k]->cpf);
@@ -523,15 +545,22 @@ Status writePlatformRows(Db& db, LookupCache& cache, Statement& insert, QList<Pl
         if (auto made = db.exec(QStringLiteral("INSERT INTO seguros_clientes (cnpj_cpf, nome) VALUES ") + values);
             !made)
             return made.error();
-        auto made = lookUpPlatformRows(db, missing, nullptr);
+        auto made = lookUpPlatformRows(db, missing, true, nullptr);
         if (!made)
             return made.error();
-        for (qsizetype m = 0; m < missing.size(); ++m)
-            (*found)[missingAt[m]][0] = (*made)[m].value(0);
+        QSet<int> codes;
+        for (qsizetype m = 0; m < missing.size(); ++m) {
+            (*found)[missingAt[m]].insured = (*made)[m].insured;
+            codes.insert((*made)[m].insured.toInt());
+        }
+        if (codes.size() != missing.size())
+            return rowsOfOneKey();
     }
+    QList<const PlatformRow*> inserted;
+    QList<int> insertedProducts;
     for (qsizetype k = 0; k < range.size(); ++k) {
         PlatformRow& row = rows[from + k];
-        if ((*found)[k].value(1).toInt() > 0) {
+        if ((*found)[k].present > 0) {
             row.note = QStringLiteral("Cadastrada: ") + row.number;
             continue;
         }
@@ -557,7 +586,7 @@ Status writePlatformRows(Db& db, LookupCache& cache, Statement& insert, QList<Pl
                            {QStringLiteral("s_vendedor"), sellers[k]},
                            {QStringLiteral("s_status_prop"), status},
                            {QStringLiteral("s_vlrcomissionado"), row.amount},
-                           {QStringLiteral("s_segurado"), (*found)[k].value(0).toInt()},
+                           {QStringLiteral("s_segurado"), (*found)[k].insured.toInt()},
                            {QStringLiteral("s_com1"), 0}, {QStringLiteral("s_com2"), 0},
                            {QStringLiteral("s_com3"), 0}, {QStringLiteral("s_com4"), 0},
                            {QStringLiteral("s_com5"), 0}, {QStringLiteral("s_com6"), 0},
@@ -571,6 +600,17 @@ Status writePlatformRows(Db& db, LookupCache& cache, Statement& insert, QList<Pl
         if (auto made = insert.exec(sp); !made)
             return made.error();
         row.note = QStringLiteral("proposta cadastrada");
+        inserted << &row;
+        insertedProducts << products[k];
+    }
+    if (inserted.size() > 1) {
+        auto again = lookUpPlatformRows(db, inserted, false, &insertedProducts);
+        if (!again)
+            return again.error();
+        for (const PlatformLookup& one : *again) {
+            if (one.present != 1)
+                return rowsOfOneKey();
+        }
     }
     return {};
 }

@@ -493,10 +493,10 @@ void TestProductionImports::platformRowsRepeatingAnInsuredOrNumberAndARefusedRow
     QVERIFY2(out, out ? "" : qPrintable(out.error().text()));
     QStringList reasons;
     for (const ImportRowOutcome& o : out->rows)
-        reasons << QString::number(o.row) + (o.done ? QStringLiteral(" ") : QStringLiteral(" ignorada ")) +
-                       (o.done ? o.reason : o.reason.contains(QStringLiteral("recusado")) ? QStringLiteral("recusado") : o.reason);
+        reasons << QString::number(o.row) + (o.done ? QStringLiteral(" ") : QStringLiteral(" ignorada: ")) + o.reason;
     QCOMPARE(reasons, QStringList({QStringLiteral("2 proposta cadastrada"), QStringLiteral("3 proposta cadastrada"),
-                                   QStringLiteral("4 Cadastrada: 301"), QStringLiteral("5 ignorada recusado"),
+                                   QStringLiteral("4 Cadastrada: 301"),
+                                   QStringLiteral("5 ignorada: Erro no banco de dados: recusado"),
                                    QStringLiteral("6 proposta cadastrada")}));
     QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(S.proposta, '=', F.nome ORDER BY S.proposta) FROM "
                                       "seguros S JOIN seguros_clientes F ON F.codigo = S.segurado"))
@@ -509,6 +509,24 @@ void TestProductionImports::platformRowsRepeatingAnInsuredOrNumberAndARefusedRow
                  .value()
                  .toString(),
              QStringLiteral("JOSÉ LIMA,ANA,CAIO"));
+
+    // Names the server takes for one although they are spelt apart: one insured person, and
+    // the second proposal number is found as the first.
+    QVERIFY(db.execRaw(QStringLiteral("DROP TRIGGER refuse_303")));
+    const QList<QList<QVariantList>> sheets = {
+        {row(QStringLiteral("401"), QStringLiteral("RUA STRASSE")), row(QStringLiteral("402"), QStringLiteral("RUA STRAßE"))},
+        {row(QStringLiteral("40ß"), QStringLiteral("DUDA")), row(QStringLiteral("40SS"), QStringLiteral("EVA"))}};
+    QStringList notes;
+    for (const QList<QVariantList>& rows : sheets) {
+        out = importPlatform(db, sheetOf(dir, 2, rows),
+                             {PlatformImportRequest::Proposals, false, QStringLiteral("ANA"), false, {}});
+        QVERIFY2(out, out ? "" : qPrintable(out.error().text()));
+        for (const ImportRowOutcome& o : out->rows)
+            notes << o.reason;
+    }
+    QCOMPARE(notes, QStringList({QStringLiteral("proposta cadastrada"), QStringLiteral("proposta cadastrada"),
+                                 QStringLiteral("proposta cadastrada"), QStringLiteral("Cadastrada: 40SS")}));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM seguros_clientes WHERE nome LIKE 'RUA STRA%'")).value().toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestProductionImports)
