@@ -32,11 +32,19 @@ const QList<InsurerRule>& insurerRules()
 
 constexpr int kFirstDataRow = 4;
 
-/// Receivable rows an INSERT statement carries at most.
-constexpr int kReceivablesPerInsert = 3000;
+/// The rule of `insurer`, its trade name compared exactly; none for an insurer without one.
+const InsurerRule* ruleOf(const QString& insurer)
+{
+    for (const InsurerRule& rule : insurerRules()) {
+        if (rule.name == insurer)
+            return &rule;
+    }
+    return nullptr;
+}
 
 } // namespace
 
+// receivablesFromPolicies makes the same rows in SQL: a change here goes there too.
 QDate policyDueDate(const QDate& effective, int n)
 {
     const QDate month = QDate(effective.year(), effective.month(), 1).addMonths(n - 1);
@@ -48,18 +56,15 @@ QList<PolicyReceivable> policyReceivables(const QString& insurer, double premium
                                           const QDate& effective)
 {
     QList<PolicyReceivable> rows;
-    for (const InsurerRule& rule : insurerRules()) {
-        if (rule.name != insurer)
-            continue;
-        for (int n = 1; n <= rule.count; ++n) {
-            PolicyReceivable r;
-            r.parc = n;
-            r.vencto = policyDueDate(effective, n);
-            r.valor = premium;
-            r.received = n == 1;
-            r.liquido = n < rule.laterFrom ? premium : premium * rule.laterShare;
-            rows.append(r);
-        }
+    const InsurerRule* rule = ruleOf(insurer);
+    for (int n = 1; rule && n <= rule->count; ++n) {
+        PolicyReceivable r;
+        r.parc = n;
+        r.vencto = policyDueDate(effective, n);
+        r.valor = premium;
+        r.received = n == 1;
+        r.liquido = n < rule->laterFrom ? premium : premium * rule->laterShare;
+        rows.append(r);
     }
     return rows;
 }
@@ -168,77 +173,70 @@ Status loadExisting(Db& db, const QList<PolicyWrite>& writes, QSet<QString>& exi
     return {};
 }
 
+/// policyReceivables and policyDueDate in SQL over the policies of a chunk, `policies` (W: k its
+/// order, c insurer, a policy, d proposal, e effective date, v premium, l the later installments'
+/// amount, f the first of them, m how many), so the server makes the rows instead of reading
+/// each one from the statement. A due date whose day the month lacks comes out as the month's
+/// last day and is set to the 28th.
+QString receivablesFromPolicies(const QString& account, const QString& policies, const QString& numbers)
+{
+    const QString due = QStringLiteral("e + INTERVAL (N.n - 1) MONTH");
+    return QStringLiteral("INSERT INTO docreceber (cliente, tipo, nf, doc, emissao, vencto, valor, liquido, "
+                          "parc, valorpago, conta, pgto) SELECT c, 'OU', a, d, e, due, v, IF(n < f, v, l), n, "
+                          "IF(n = 1, v, NULL), IF(n = 1, ") +
+           account + QStringLiteral(", NULL), IF(n = 1, due, NULL) FROM (SELECT W.*, N.n, IF(DAY(") + due +
+           QStringLiteral(") = DAY(e), ") + due + QStringLiteral(", ") + due + QStringLiteral(" - INTERVAL (DAY(") +
+           due + QStringLiteral(") - 28) DAY) AS due FROM (") + policies + QStringLiteral(") W JOIN (") + numbers +
+           QStringLiteral(") N ON N.n <= W.m) R ORDER BY k, n");
+}
+
+/// The installment numbers 1 to the longest rule's count, as a derived table.
+const QString& installmentNumbers()
+{
+    static const QString numbers = [] {
+        int most = 0;
+        for (const InsurerRule& rule : insurerRules())
+            most = std::max(most, rule.count);
+        QStringList n;
+        for (int i = 1; i <= most; ++i)
+            n << QString::number(i);
+        return QStringLiteral("SELECT ") + n.join(QStringLiteral(" AS n UNION ALL SELECT ")) +
+               QStringLiteral(" AS n");
+    }();
+    return numbers;
+}
+
 /// Writes the policy number and dates of writes [from, to) into their proposals and creates each
-/// policy's receivables once, in a few statements. `existing` learns the new keys only when
-/// every statement succeeded.
+/// policy's receivables once, in two statements. `existing` learns the new keys only when both
+/// succeeded.
 Status writePolicies(Db& db, QList<PolicyWrite>& writes, qsizetype from, qsizetype to,
                      QSet<QString>& existing, const QString& bankAccount)
 {
     QSet<QString> created;
     // A proposal several rows name ends with the last row's policy, as if written one by one.
     QHash<int, qsizetype> last;
-    QStringList inserts;
-    QString values;
-    int valueRows = 0;
-    const QString account = db.quote(bankAccount.left(5));
+    QString policies;
     for (qsizetype i = from; i < to; ++i) {
         PolicyWrite& w = writes[i];
         const PolicyCandidate& p = *w.proposal;
         last.insert(p.code, i);
         w.receivables = 0;
         const QString key = receivableKey(p.insurer, p.proposal, w.policy);
-        if (existing.contains(key) || created.contains(key))
-            continue;
-        const QList<PolicyReceivable> rows = policyReceivables(p.insurerName, p.premium, w.effective);
-        if (rows.isEmpty())
+        const InsurerRule* rule = ruleOf(p.insurerName);
+        if (!rule || existing.contains(key) || created.contains(key))
             continue;
         created.insert(key);
-        w.receivables = rows.size();
-        // What every row of the policy shares, written once.
-        const QString common = QLatin1Char('(') + QString::number(p.insurer) + QStringLiteral(", 'OU', ") +
-                               db.quote(w.policy) + QStringLiteral(", ") + db.quote(p.proposal) +
-                               QStringLiteral(", ") + dateLiteral(w.effective) + QStringLiteral(", ");
-        // A policy's rows repeat two or three amounts.
-        QHash<double, QString> amounts;
-        auto money = [&amounts](double value) {
-            auto it = amounts.constFind(value);
-            if (it == amounts.constEnd())
-                it = amounts.insert(value, QString::number(value, 'f', 2));
-            return *it;
-        };
-        for (const PolicyReceivable& r : rows) {
-            if (valueRows > 0)
-                values += QStringLiteral(", ");
-            const QString valor = money(r.valor);
-            const QString due = dateLiteral(r.vencto);
-            values += common;
-            values += due;
-            values += QStringLiteral(", ");
-            values += valor;
-            values += QStringLiteral(", ");
-            values += money(r.liquido);
-            values += QStringLiteral(", ");
-            values += QString::number(r.parc);
-            if (r.received) {
-                values += QStringLiteral(", ");
-                values += valor;
-                values += QStringLiteral(", ");
-                values += account;
-                values += QStringLiteral(", ");
-                values += due;
-                values += QLatin1Char(')');
-            } else {
-                values += QStringLiteral(", NULL, NULL, NULL)");
-            }
-            if (++valueRows == kReceivablesPerInsert) {
-                inserts << values;
-                values.clear();
-                valueRows = 0;
-            }
-        }
+        w.receivables = rule->count;
+        // Amounts as policyReceivables makes them, written with their cents.
+        policies += policies.isEmpty() ? QStringLiteral("SELECT ") : QStringLiteral(" UNION ALL SELECT ");
+        policies += QString::number(i) + QStringLiteral(" AS k, ") + QString::number(p.insurer) +
+                    QStringLiteral(" AS c, ") + db.quote(w.policy) + QStringLiteral(" AS a, ") +
+                    db.quote(p.proposal) + QStringLiteral(" AS d, DATE") + dateLiteral(w.effective) +
+                    QStringLiteral(" AS e, ") + QString::number(p.premium, 'f', 2) + QStringLiteral(" AS v, ") +
+                    QString::number(p.premium * rule->laterShare, 'f', 2) + QStringLiteral(" AS l, ") +
+                    QString::number(rule->laterFrom) + QStringLiteral(" AS f, ") +
+                    QString::number(rule->count) + QStringLiteral(" AS m");
     }
-    if (valueRows > 0)
-        inserts << values;
 
     QString proposals;
     for (qsizetype i = from; i < to; ++i) {
@@ -255,10 +253,9 @@ Status writePolicies(Db& db, QList<PolicyWrite>& writes, qsizetype from, qsizety
                                          "S.efetivacao = W.e"));
         !st)
         return st.error();
-    for (const QString& rows : inserts) {
-        if (auto st = db.exec(QStringLiteral("INSERT INTO docreceber (cliente, tipo, nf, doc, emissao, vencto, "
-                                             "valor, liquido, parc, valorpago, conta, pgto) VALUES ") +
-                              rows);
+    if (!policies.isEmpty()) {
+        if (auto st = db.exec(receivablesFromPolicies(db.quote(bankAccount.left(5)), policies,
+                                                      installmentNumbers()));
             !st)
             return st.error();
     }

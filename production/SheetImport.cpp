@@ -55,14 +55,7 @@ void SheetImportRun::markSkipped(qsizetype at, const QString& reason)
 
 QString dateLiteral(const QDate& date)
 {
-    // Written by hand: the receivables of a policy update need hundreds of thousands of them.
-    int year = 0, month = 0, day = 0;
-    date.getDate(&year, &month, &day);
-    char text[13] = {'\'', char('0' + year / 1000 % 10), char('0' + year / 100 % 10),
-                     char('0' + year / 10 % 10), char('0' + year % 10), '-',
-                     char('0' + month / 10), char('0' + month % 10), '-',
-                     char('0' + day / 10), char('0' + day % 10), '\'', 0};
-    return QString::fromLatin1(text, 12);
+    return QLatin1Char('\'') + date.toString(Qt::ISODate) + QLatin1Char('\'');
 }
 
 Status statusOf(const Result<qint64>& result)

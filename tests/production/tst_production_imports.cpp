@@ -88,6 +88,8 @@ private Q_SLOTS:
     void dueDates_data();
     void dueDates();
     void bradescoPolicyGetsSixtyFiveReceivablesOnce();
+    void writtenReceivablesAreTheRulesRows_data();
+    void writtenReceivablesAreTheRulesRows();
     void amilGetsFourAndOtherNamesNone();
     void policyRowsThatCannotBeTrustedAreSkipped();
     void policyRowRefusedByTheServerIsUndoneAlone();
@@ -155,6 +157,51 @@ void TestProductionImports::bradescoPolicyGetsSixtyFiveReceivablesOnce()
     QCOMPARE((*p)["apolice"].toString(), QStringLiteral("POL123"));
     QCOMPARE((*p)["pgto1a"].toDate(), QDate(2024, 1, 5));
     QCOMPARE((*p)["efetivacao"].toDate(), QDate(2024, 1, 10));
+}
+
+void TestProductionImports::writtenReceivablesAreTheRulesRows_data()
+{
+    QTest::addColumn<QString>("insurer");
+    QTest::addColumn<QDate>("effective");
+    QTest::newRow("BRADESCO from the 31st") << QStringLiteral("BRADESCO") << QDate(2024, 1, 31);
+    QTest::newRow("SULAMÉRICA from 29 February") << QStringLiteral("SULAMÉRICA") << QDate(2024, 2, 29);
+    QTest::newRow("SULAMÉRICA from the 30th") << QStringLiteral("SULAMÉRICA") << QDate(2023, 12, 30);
+    QTest::newRow("AMIL from the 29th") << QStringLiteral("AMIL") << QDate(2023, 11, 29);
+}
+
+void TestProductionImports::writtenReceivablesAreTheRulesRows()
+{
+    QFETCH(QString, insurer);
+    QFETCH(QDate, effective);
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    baseRegistries(db);
+    const double premium = 1234.57;
+    pmeProposal(db, ::insurer(db, insurer), QStringLiteral("ACME LTDA"), QStringLiteral("P-9"), premium);
+    QTemporaryDir dir;
+    const Sheet sheet = sheetOf(dir, 4, {{QStringLiteral("X"), {}, QStringLiteral("POL9"), QStringLiteral("ACME"), {}, {},
+                                          QStringLiteral("05/01/2024"), effective.toString(QStringLiteral("dd/MM/yyyy"))}});
+    auto out = importPolicies(db, sheet, {QStringLiteral("ADMIN"), false, {}});
+    QVERIFY2(out, out ? "" : qPrintable(out.error().text()));
+    const QList<PolicyReceivable> expected = policyReceivables(insurer, premium, effective);
+    const Rows rows = receivables(db, QStringLiteral("P-9"));
+    QCOMPARE(rows.size(), expected.size());
+    auto cents = [](double v) { return qRound64(v * 100); };
+    for (int i = 0; i < rows.size(); ++i) {
+        const PolicyReceivable& e = expected[i];
+        QCOMPARE(rows[i]["parc"].toInt(), e.parc);
+        QCOMPARE(rows[i]["vencto"].toDate(), e.vencto);
+        QCOMPARE(cents(rows[i]["valor"].toDouble()), cents(e.valor));
+        QCOMPARE(cents(rows[i]["liquido"].toDouble()), cents(e.liquido));
+        QCOMPARE(rows[i]["pgto"].isNull(), !e.received);
+        QCOMPARE(cents(rows[i]["valorpago"].toDouble()), e.received ? cents(e.valor) : 0);
+    }
+    // Written in installment order.
+    QStringList order;
+    for (const PolicyReceivable& e : expected)
+        order << QString::number(e.parc);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(parc ORDER BY cod) FROM docreceber")).value().toString(),
+             order.join(QLatin1Char(',')));
 }
 
 void TestProductionImports::amilGetsFourAndOtherNamesNone()
