@@ -231,7 +231,7 @@ Status writePolicies(Db& db, QList<PolicyWrite>& writes, qsizetype from, qsizety
         policies += policies.isEmpty() ? QStringLiteral("SELECT ") : QStringLiteral(" UNION ALL SELECT ");
         policies += QString::number(i) + QStringLiteral(" AS k, ") + QString::number(p.insurer) +
                     QStringLiteral(" AS c, ") + db.quote(w.policy) + QStringLiteral(" AS a, ") +
-                    db.quote(p.proposal) + QStringLiteral(" AS d, DATE") + dateLiteral(w.effective) +
+                    db.quote(p.proposal) + QStringLiteral(" AS d, DATE") + db.quote(w.effective) +
                     QStringLiteral(" AS e, ") + QString::number(p.premium, 'f', 2) + QStringLiteral(" AS v, ") +
                     QString::number(p.premium * rule->laterShare, 'f', 2) + QStringLiteral(" AS l, ") +
                     QString::number(rule->laterFrom) + QStringLiteral(" AS f, ") +
@@ -245,8 +245,8 @@ Status writePolicies(Db& db, QList<PolicyWrite>& writes, qsizetype from, qsizety
             continue;
         proposals += (proposals.isEmpty() ? QStringLiteral("SELECT ") : QStringLiteral(" UNION ALL SELECT ")) +
                      QString::number(w.proposal->code) + QStringLiteral(" AS c, ") + db.quote(w.policy) +
-                     QStringLiteral(" AS a, ") + dateLiteral(w.firstPayment) + QStringLiteral(" AS p, ") +
-                     dateLiteral(w.effective) + QStringLiteral(" AS e");
+                     QStringLiteral(" AS a, ") + db.quote(w.firstPayment) + QStringLiteral(" AS p, ") +
+                     db.quote(w.effective) + QStringLiteral(" AS e");
     }
     if (auto st = db.exec(QStringLiteral("UPDATE seguros S JOIN (") + proposals +
                           QStringLiteral(") W ON W.c = S.codigo SET S.apolice = W.a, S.pgto1a = W.p, "

@@ -53,11 +53,6 @@ void SheetImportRun::markSkipped(qsizetype at, const QString& reason)
     rows[at].reason = reason;
 }
 
-QString dateLiteral(const QDate& date)
-{
-    return QLatin1Char('\'') + date.toString(Qt::ISODate) + QLatin1Char('\'');
-}
-
 Status statusOf(const Result<qint64>& result)
 {
     if (!result)

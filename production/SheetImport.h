@@ -2,7 +2,6 @@
 
 #include "platform/db/Db.h"
 
-#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -85,8 +84,5 @@ Status writeChunk(Db& db, qsizetype from, qsizetype to, Write& write, Failed& fa
     }
     return {};
 }
-
-/// A date as an SQL literal, for statements that carry many rows.
-QString dateLiteral(const QDate& date);
 
 } // namespace arvo
