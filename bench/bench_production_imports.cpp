@@ -1,5 +1,6 @@
 // The policy update over a sheet of N policies (65 receivables each) and the platform import of
-// an export of N proposals, each read from a workbook written first.
+// an export of N proposals, each read from a workbook written first. The policy update's
+// yardstick is a plain SQL script making the same writes in a copy of the database.
 // Run: build/bench/bench_production_imports [rows]
 
 #include "BenchSupport.h"
@@ -22,6 +23,30 @@ void must(bool ok, QTextStream& out, const QString& what)
         out.flush();
         std::exit(1);
     }
+}
+
+/// What the policy update writes, summed: receivables, their amounts, first and last due
+/// dates, the received ones, and the policies written into proposals.
+const QString kPolicyDigest = QStringLiteral(
+    "SELECT COUNT(*), ROUND(SUM(valor), 2), ROUND(SUM(liquido), 2), MIN(vencto), MAX(vencto), "
+    "COUNT(pgto), ROUND(SUM(valorpago), 2), (SELECT COUNT(*) FROM seguros WHERE apolice LIKE 'POL%' "
+    "AND pgto1a = '2024-01-05' AND efetivacao = '2024-01-10') FROM docreceber");
+
+/// The policy update as set-based SQL over the fixture: every proposal's policy, then its 65
+/// receivables (the effective day, the 10th, exists in every month).
+void policyScript(Db& db)
+{
+    bench::must(db, QStringLiteral("UPDATE seguros SET apolice = NULL WHERE tipo = '01' AND apolice = ''"));
+    bench::must(db, QStringLiteral("UPDATE seguros SET apolice = CONCAT('POL', segurado), pgto1a = '2024-01-05', "
+                                   "efetivacao = '2024-01-10' WHERE tipo = '01' AND codigo <> 0"));
+    bench::must(db, QStringLiteral(
+        "INSERT INTO docreceber (cliente, tipo, nf, doc, emissao, vencto, valor, liquido, parc, "
+        "valorpago, conta, pgto) SELECT S.seguradora, 'OU', S.apolice, S.proposta, '2024-01-10', "
+        "'2024-01-10' + INTERVAL (N.seq - 1) MONTH, S.vlrcomissionado, IF(N.seq < 4, "
+        "S.vlrcomissionado, ROUND(S.vlrcomissionado * IF(C.fantasia = 'BRADESCO', 0.02, 0.05), 2)), "
+        "N.seq, IF(N.seq = 1, S.vlrcomissionado, NULL), IF(N.seq = 1, P.ContaBanco, NULL), "
+        "IF(N.seq = 1, '2024-01-10', NULL) FROM seguros S JOIN clientes C ON C.codigo = S.seguradora "
+        "JOIN seq_1_to_65 N CROSS JOIN parametros P WHERE S.tipo = '01' AND S.codigo <> 0"));
 }
 
 } // namespace
@@ -64,17 +89,29 @@ int main(int argc, char* argv[])
         }
         must(w.save().ok(), out, "policy sheet");
     }
+    Db script = server.copyInto(QStringLiteral("bench_sql"), {"clientes", "seguros"});
     QElapsedTimer t;
     t.start();
+    // The script reads the same sheet, as the job must.
+    must(readSheet(policies).ok(), out, "policy sheet read");
+    policyScript(script);
+    const double policyFloor = bench::secondsOf(t);
+    const QString scriptDigest = bench::digest(script, kPolicyDigest);
+    out << "plain SQL script: " << scriptDigest << ", " << qint64(policyFloor * 1000) << " ms\n";
+    script.close();
+
+    t.restart();
     auto sheet = readSheet(policies);
     must(sheet.ok(), out, "policy sheet read");
     auto run = importPolicies(db, *sheet, {QStringLiteral("BENCH"), false, {}});
     must(run.ok(), out, run ? QString() : run.error().text());
-    const double policySeconds = t.elapsed() / 1000.0;
-    const qint64 receivables = db.scalar(QStringLiteral("SELECT COUNT(*) FROM docreceber")).value().toLongLong();
-    out << "policy update: " << run->doneCount() << " policies, " << receivables << " receivables, "
-        << policySeconds << " s (goal 10 s)\n";
-    out << "BENCH job=policy-update size=" << count << " time_s=" << policySeconds << " goal_s=10\n";
+    const double policySeconds = bench::secondsOf(t);
+    const QString policyDigest = bench::digest(db, kPolicyDigest);
+    out << "policy update: " << run->doneCount() << " policies, " << policyDigest << ", "
+        << qint64(policySeconds * 1000) << " ms\n";
+    must(policyDigest == scriptDigest, out, QStringLiteral("the update and the script wrote different rows"));
+    bench::printMeasure(out, {QStringLiteral("policy-update"), QStringLiteral("%1-policies").arg(count),
+                              policySeconds, policyFloor, 10, 0});
 
     // The platform export: data from row 2.
     const QString platform = server.filePath(QStringLiteral("plataforma.xlsx"));
@@ -103,10 +140,11 @@ int main(int argc, char* argv[])
     req.user = QStringLiteral("BENCH");
     auto imported = importPlatform(db, *exported, req);
     must(imported.ok(), out, imported ? QString() : imported.error().text());
-    const double platformSeconds = t.elapsed() / 1000.0;
-    out << "platform import: " << imported->doneCount() << " rows, " << platformSeconds
-        << " s (goal 5 s)\n";
-    out << "BENCH job=platform-import size=" << count << " time_s=" << platformSeconds << " goal_s=5\n";
+    const double platformSeconds = bench::secondsOf(t);
+    out << "platform import: " << imported->doneCount() << " rows, " << qint64(platformSeconds * 1000)
+        << " ms\n";
+    bench::printMeasure(out, {QStringLiteral("platform-import"), QStringLiteral("%1-rows").arg(count),
+                              platformSeconds, 0, 5, 0});
     db.close();
     return policySeconds <= 10 && platformSeconds <= 5 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "production/ProposalCommon.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace arvo {
 
@@ -394,23 +395,43 @@ Result<int> sellerFor(Db& db, LookupCache& cache, const QString& cpf, const QStr
     return id->toInt();
 }
 
-Result<QString> platformProposal(Db& db, LookupCache& cache, const Sheet& sheet, int r, int status,
-                                 const QString& user)
+/// A platform proposal row read and checked, waiting to be written with its chunk.
+struct PlatformRow
 {
-    const QString number = sheet.text(r, 4).trimmed();
-    const QString sellerName = sheet.text(r, 2).trimmed();
-    const QString cpf = documentCell(sheet, r, 3, 11);
-    const QString insured = sheet.text(r, 5).trimmed().left(70);
-    const QString producerName = sheet.text(r, 1).trimmed();
+    qsizetype outcome = 0; ///< its place in the run's rows
+    QString number;
+    QString sellerName;
+    QString cpf;
+    QString insured;
+    QString producerName;
+    QString productName;
+    QDate produced;
+    QDate effective;
+    int lives = 0;
+    double amount = 0;
+    QString note; ///< what its write did
+    bool failed = false;
+};
+
+/// The row's values, or why it cannot be imported.
+Result<PlatformRow> readPlatformRow(const Sheet& sheet, int r)
+{
+    PlatformRow row;
+    row.number = sheet.text(r, 4).trimmed();
+    row.sellerName = sheet.text(r, 2).trimmed();
+    row.cpf = documentCell(sheet, r, 3, 11);
+    row.insured = sheet.text(r, 5).trimmed().left(70);
+    row.producerName = sheet.text(r, 1).trimmed();
+    row.productName = sheet.text(r, 6).trimmed();
     const auto produced = sheet.date(r, 8);
     const auto effective = sheet.date(r, 16);
     const auto lives = integerCell(sheet, r, 7);
     const auto amount = amountCell(sheet, r, 12);
-    if (number.isEmpty() || number.size() > 20)
+    if (row.number.isEmpty() || row.number.size() > 20)
         return Error{QStringLiteral("número de proposta vazio ou com mais de 20 caracteres"), {}};
-    if (sellerName.isEmpty())
+    if (row.sellerName.isEmpty())
         return Error{QStringLiteral("sem nome de vendedor na coluna 2"), {}};
-    if (insured.isEmpty())
+    if (row.insured.isEmpty())
         return Error{QStringLiteral("sem nome de segurado na coluna 5"), {}};
     if (!produced)
         return Error{QStringLiteral("data inválida na coluna 8: \"%1\"").arg(sheet.text(r, 8)), {}};
@@ -418,72 +439,185 @@ Result<QString> platformProposal(Db& db, LookupCache& cache, const Sheet& sheet,
         return Error{QStringLiteral("data inválida na coluna 16: \"%1\"").arg(sheet.text(r, 16)), {}};
     if (!amount)
         return Error{QStringLiteral("valor inválido na coluna 12: \"%1\"").arg(sheet.text(r, 12)), {}};
+    row.produced = *produced;
+    row.effective = effective.value_or(proposal::kEmptyDate);
+    row.lives = lives.value_or(0);
+    row.amount = *amount > 0 ? *amount : 0.0;
+    return row;
+}
 
-    auto seller = sellerFor(db, cache, cpf, sellerName);
-    if (!seller)
-        return seller.error();
-    const QString productName = sheet.text(r, 6).trimmed();
-    auto product = cache.get(QStringLiteral("product:") + productName, [&] {
-        return codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM produtos WHERE nome = :v"),
-                      productName);
-    });
-    if (!product)
-        return product.error();
-    auto insuredCode = codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM seguros_clientes WHERE nome = :v"),
-                              insured);
-    if (!insuredCode)
-        return insuredCode.error();
-    if (!insuredCode->has_value()) {
-        auto made = db.exec(QStringLiteral("INSERT INTO seguros_clientes (cnpj_cpf, nome) VALUES (:c, :n)"),
-                            {{QStringLiteral("c"), cpf}, {QStringLiteral("n"), insured}});
+/// What the database holds for a platform row.
+struct PlatformLookup
+{
+    QVariant insured; ///< the insured person's code; null when there is none
+    int present = 0;  ///< proposals with the row's number and product
+};
+
+/// For each of `rows`, its insured person's code when `insured`, and how many proposals bear
+/// its number and product when `products` is given: one query for them all, compared by the
+/// server as a query per row would.
+Result<QList<PlatformLookup>> lookUpPlatformRows(Db& db, const QList<const PlatformRow*>& rows,
+                                                 bool insured, const QList<int>* products)
+{
+    QString sql;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        sql += k == 0 ? QStringLiteral("SELECT ") : QStringLiteral(" UNION ALL SELECT ");
+        sql += QString::number(k);
+        if (insured) {
+            sql += QStringLiteral(", (SELECT MIN(codigo) FROM seguros_clientes WHERE nome = ");
+            sql += db.quote(rows[k]->insured);
+            sql += QLatin1Char(')');
+        }
+        if (products) {
+            sql += QStringLiteral(", (SELECT COUNT(*) FROM seguros WHERE proposta = ");
+            sql += db.quote(rows[k]->number);
+            sql += QStringLiteral(" AND produto = ");
+            sql += QString::number(products->at(k));
+            sql += QLatin1Char(')');
+        }
+    }
+    auto found = db.select(sql);
+    if (!found)
+        return found.error();
+    QList<PlatformLookup> out(rows.size());
+    for (const Row& r : found->rows) {
+        PlatformLookup& one = out[r.value(0).toInt()];
+        if (insured)
+            one.insured = r.value(1);
+        if (products)
+            one.present = r.value(insured ? 2 : 1).toInt();
+    }
+    return out;
+}
+
+/// Two rows of a range the server took for one although their keys differ: the range is then
+/// written again one row at a time.
+Error rowsOfOneKey()
+{
+    return Error{QStringLiteral("Linhas do mesmo segurado ou da mesma proposta no mesmo bloco."), {}};
+}
+
+/// Writes platform rows [from, to): their sellers and insured persons when missing, then each
+/// proposal not present yet through the insert procedure. The insured persons and the proposals
+/// already there are looked up for the whole range at once; rows naming the same insured person
+/// or proposal number are kept apart by importPlatform, and should two of a range still turn out
+/// to be one for the server, the range fails and is written again row by row.
+Status writePlatformRows(Db& db, LookupCache& cache, Statement& insert, QList<PlatformRow>& rows,
+                         qsizetype from, qsizetype to, int status, const QString& user)
+{
+    QList<const PlatformRow*> range;
+    QList<int> sellers;
+    QList<int> products;
+    for (qsizetype i = from; i < to; ++i) {
+        const PlatformRow& row = rows[i];
+        auto seller = sellerFor(db, cache, row.cpf, row.sellerName);
+        if (!seller)
+            return seller.error();
+        auto product = cache.get(QStringLiteral("product:") + row.productName, [&] {
+            return codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM produtos WHERE nome = :v"),
+                          row.productName);
+        });
+        if (!product)
+            return product.error();
+        range << &row;
+        sellers << *seller;
+        products << product->value_or(0);
+    }
+    auto found = lookUpPlatformRows(db, range, true, &products);
+    if (!found)
+        return found.error();
+    // The insured persons still missing, created together and then read back.
+    QList<const PlatformRow*> missing;
+    QList<qsizetype> missingAt;
+    QString values;
+    for (qsizetype k = 0; k < range.size(); ++k) {
+        if (!(*found)[k].insured.isNull())
+            continue;
+        values += values.isEmpty() ? QStringLiteral("(") : QStringLiteral(", (");
+        values += range[k]->cpf.isNull() ? QStringLiteral("NULL") : db.quote(range[k]->cpf);
+        values += QStringLiteral(", ");
+        values += db.quote(range[k]->insured);
+        values += QLatin1Char(')');
+        missing << range[k];
+        missingAt << k;
+    }
+    if (!missing.isEmpty()) {
+        if (auto made = db.exec(QStringLiteral("INSERT INTO seguros_clientes (cnpj_cpf, nome) VALUES ") + values);
+            !made)
+            return made.error();
+        auto made = lookUpPlatformRows(db, missing, true, nullptr);
         if (!made)
             return made.error();
-        auto id = db.scalar(QStringLiteral("SELECT LAST_INSERT_ID()"));
-        if (!id)
-            return id.error();
-        *insuredCode = id->toInt();
+        QSet<int> codes;
+        for (qsizetype m = 0; m < missing.size(); ++m) {
+            (*found)[missingAt[m]].insured = (*made)[m].insured;
+            codes.insert((*made)[m].insured.toInt());
+        }
+        if (codes.size() != missing.size())
+            return rowsOfOneKey();
     }
-    auto present = db.scalar(QStringLiteral("SELECT COUNT(*) FROM seguros WHERE proposta = :p AND "
-                                            "produto = :d"),
-                             {{QStringLiteral("p"), number},
-                              {QStringLiteral("d"), product->value_or(0)}});
-    if (!present)
-        return present.error();
-    if (present->toInt() > 0)
-        return QStringLiteral("Cadastrada: ") + number;
-    // An empty producer cell would match any supplier: store none.
-    std::optional<int> producer;
-    if (!producerName.isEmpty()) {
-        auto found = cache.get(QStringLiteral("producer:") + producerName, [&] {
-            return codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM fornecedores WHERE fantasia "
-                                             "LIKE CONCAT('%', :v, '%')"),
-                          likeEscaped(producerName));
-        });
-        if (!found)
-            return found.error();
-        producer = *found;
+    QList<const PlatformRow*> inserted;
+    QList<int> insertedProducts;
+    for (qsizetype k = 0; k < range.size(); ++k) {
+        PlatformRow& row = rows[from + k];
+        if ((*found)[k].present > 0) {
+            row.note = QStringLiteral("Cadastrada: ") + row.number;
+            continue;
+        }
+        // An empty producer cell would match any supplier: store none.
+        std::optional<int> producer;
+        if (!row.producerName.isEmpty()) {
+            auto code = cache.get(QStringLiteral("producer:") + row.producerName, [&] {
+                return codeOf(db, QStringLiteral("SELECT MIN(codigo) FROM fornecedores WHERE fantasia "
+                                                 "LIKE CONCAT('%', :v, '%')"),
+                              likeEscaped(row.producerName));
+            });
+            if (!code)
+                return code.error();
+            producer = *code;
+        }
+        const Params sp = {{QStringLiteral("s_operador"), user.left(20)},
+                           {QStringLiteral("s_data_operacao"), row.produced},
+                           {QStringLiteral("s_produto"), products[k]},
+                           {QStringLiteral("s_proposta"), row.number},
+                           {QStringLiteral("s_producao"), row.produced},
+                           {QStringLiteral("s_efetivacao"), row.effective},
+                           {QStringLiteral("s_seguradora"), 3},
+                           {QStringLiteral("s_vendedor"), sellers[k]},
+                           {QStringLiteral("s_status_prop"), status},
+                           {QStringLiteral("s_vlrcomissionado"), row.amount},
+                           {QStringLiteral("s_segurado"), (*found)[k].insured.toInt()},
+                           {QStringLiteral("s_com1"), 0}, {QStringLiteral("s_com2"), 0},
+                           {QStringLiteral("s_com3"), 0}, {QStringLiteral("s_com4"), 0},
+                           {QStringLiteral("s_com5"), 0}, {QStringLiteral("s_com6"), 0},
+                           {QStringLiteral("s_desccom"), 0},
+                           {QStringLiteral("s_produtor"), producer.value_or(0)},
+                           {QStringLiteral("s_vidas"), row.lives},
+                           {QStringLiteral("s_adm_super"), 0},
+                           {QStringLiteral("s_tipo"), QStringLiteral("02")},
+                           {QStringLiteral("s_contrato"), QString()},
+                           {QStringLiteral("s_administradora"), 0}};
+        if (auto made = insert.exec(sp); !made)
+            return made.error();
+        row.note = QStringLiteral("proposta cadastrada");
+        inserted << &row;
+        insertedProducts << products[k];
     }
-    const Params sp = {{QStringLiteral("s_operador"), user.left(20)},
-                       {QStringLiteral("s_data_operacao"), *produced},
-                       {QStringLiteral("s_produto"), product->value_or(0)},
-                       {QStringLiteral("s_proposta"), number},
-                       {QStringLiteral("s_producao"), *produced},
-                       {QStringLiteral("s_efetivacao"), effective.value_or(proposal::kEmptyDate)},
-                       {QStringLiteral("s_seguradora"), 3},
-                       {QStringLiteral("s_vendedor"), *seller},
-                       {QStringLiteral("s_status_prop"), status},
-                       {QStringLiteral("s_vlrcomissionado"), *amount > 0 ? *amount : 0.0},
-                       {QStringLiteral("s_segurado"), **insuredCode},
-                       {QStringLiteral("s_com1"), 0}, {QStringLiteral("s_com2"), 0},
-                       {QStringLiteral("s_com3"), 0}, {QStringLiteral("s_com4"), 0},
-                       {QStringLiteral("s_com5"), 0}, {QStringLiteral("s_com6"), 0},
-                       {QStringLiteral("s_desccom"), 0},
-                       {QStringLiteral("s_produtor"), producer.value_or(0)},
-                       {QStringLiteral("s_vidas"), *lives},
-                       {QStringLiteral("s_adm_super"), 0},
-                       {QStringLiteral("s_tipo"), QStringLiteral("02")},
-                       {QStringLiteral("s_contrato"), QString()},
-                       {QStringLiteral("s_administradora"), 0}};
+    if (inserted.size() > 1) {
+        auto again = lookUpPlatformRows(db, inserted, false, &insertedProducts);
+        if (!again)
+            return again.error();
+        for (const PlatformLookup& one : *again) {
+            if (one.present != 1)
+                return rowsOfOneKey();
+        }
+    }
+    return {};
+}
+
+/// The insert procedure of a platform proposal, prepared once for the run.
+Result<Statement> preparePlatformInsert(Db& db)
+{
     const QStringList order = {
         QStringLiteral("s_operador"), QStringLiteral("s_data_operacao"), QStringLiteral("s_produto"),
         QStringLiteral("s_proposta"), QStringLiteral("s_producao"), QStringLiteral("s_efetivacao"),
@@ -493,9 +627,8 @@ Result<QString> platformProposal(Db& db, LookupCache& cache, const Sheet& sheet,
         QStringLiteral("s_com5"), QStringLiteral("s_com6"), QStringLiteral("s_desccom"),
         QStringLiteral("s_produtor"), QStringLiteral("s_vidas"), QStringLiteral("s_adm_super"),
         QStringLiteral("s_tipo"), QStringLiteral("s_contrato"), QStringLiteral("s_administradora")};
-    if (auto made = db.call(QStringLiteral("sp_i_seguros"), order, sp); !made)
-        return made.error();
-    return QStringLiteral("proposta cadastrada");
+    return db.prepare(QStringLiteral("CALL sp_i_seguros(:") + order.join(QStringLiteral(", :")) +
+                      QLatin1Char(')'));
 }
 
 Result<QString> platformSeller(Db& db, LookupCache& cache, const Sheet& sheet, int r)
@@ -574,13 +707,8 @@ Result<SheetImportRun> importPlatform(Db& db, const Sheet& sheet, const Platform
     while (more(last))
         ++last;
     LookupCache cache;
-    for (; r < last; ++r) {
-        const int skippedBefore = run.skippedCount();
-        auto forgetIfUndone = [&] {
-            if (run.skippedCount() != skippedBefore)
-                cache.codes.clear();
-        };
-        if (request.kind == PlatformImportRequest::Sellers) {
+    if (request.kind == PlatformImportRequest::Sellers) {
+        for (; r < last; ++r) {
             const QString cpf = sheet.text(r, 1).trimmed();
             reportProgress(request.progress, r - 2, last - 2,
                            QStringLiteral("%1 - Lendo CPF: %2 - %3")
@@ -588,18 +716,67 @@ Result<SheetImportRun> importPlatform(Db& db, const Sheet& sheet, const Platform
             if (auto st = writeRow(db, run, r, cpf, [&] { return platformSeller(db, cache, sheet, r); });
                 !st)
                 return st.error();
-            forgetIfUndone();
-            continue;
+            // The row was undone with whatever it created.
+            if (!run.rows.last().done)
+                cache.codes.clear();
         }
-        reportProgress(request.progress, r - 2, last - 2, QString::number(r));
-        if (sheet.text(r, 14).trimmed() != QLatin1String("IMPLANTADA"))
-            continue; // not imported and not listed
-        const QString number = sheet.text(r, 4).trimmed();
-        if (auto st = writeRow(db, run, r, number,
-                               [&] { return platformProposal(db, cache, sheet, r, *status, request.user); });
-            !st)
+    } else {
+        auto insert = preparePlatformInsert(db);
+        if (!insert)
+            return insert.error();
+        // Rows are written a chunk at a time. A chunk ends before a row naming the insured person
+        // or the proposal number of an earlier row of the chunk, so that row's look-ups see what
+        // the earlier one wrote.
+        QList<PlatformRow> rows;
+        QSet<QString> insuredKeys;
+        QSet<QString> numberKeys;
+        auto flush = [&]() -> Status {
+            auto write = [&](qsizetype from, qsizetype to) {
+                Status st = writePlatformRows(db, cache, *insert, rows, from, to, *status, request.user);
+                if (!st)
+                    cache.codes.clear(); // undone with whatever the rows created
+                return st;
+            };
+            auto failed = [&](qsizetype i, const Error& error) {
+                rows[i].failed = true;
+                run.markSkipped(rows[i].outcome, error.message);
+            };
+            if (!rows.isEmpty()) {
+                if (auto st = writeChunk(db, 0, rows.size(), write, failed); !st)
+                    return st;
+            }
+            for (const PlatformRow& row : rows) {
+                if (!row.failed)
+                    run.markDone(row.outcome, row.note);
+            }
+            rows.clear();
+            insuredKeys.clear();
+            numberKeys.clear();
+            return {};
+        };
+        for (; r < last; ++r) {
+            reportProgress(request.progress, r - 2, last - 2, QString::number(r));
+            if (sheet.text(r, 14).trimmed() != QLatin1String("IMPLANTADA"))
+                continue; // not imported and not listed
+            auto row = readPlatformRow(sheet, r);
+            if (!row) {
+                run.skip(r, sheet.text(r, 4).trimmed(), row.error().message);
+                continue;
+            }
+            const QString insuredKey = looseKey(row->insured);
+            const QString numberKey = looseKey(row->number);
+            if (rows.size() == kImportChunkRows || insuredKeys.contains(insuredKey) ||
+                numberKeys.contains(numberKey)) {
+                if (auto st = flush(); !st)
+                    return st.error();
+            }
+            insuredKeys.insert(insuredKey);
+            numberKeys.insert(numberKey);
+            row->outcome = run.pending(r, row->number);
+            rows.append(*row);
+        }
+        if (auto st = flush(); !st)
             return st.error();
-        forgetIfUndone();
     }
     reportProgress(request.progress, last - 2, last - 2, QStringLiteral("Dados Importados..."));
     if (auto st = finish(tx, run); !st)

@@ -35,6 +35,24 @@ void SheetImportRun::skip(int row, const QString& key, const QString& reason)
     rows.append({row, key, false, reason});
 }
 
+qsizetype SheetImportRun::pending(int row, const QString& key)
+{
+    rows.append({row, key, false, {}});
+    return rows.size() - 1;
+}
+
+void SheetImportRun::markDone(qsizetype at, const QString& note)
+{
+    rows[at].done = true;
+    rows[at].reason = note;
+}
+
+void SheetImportRun::markSkipped(qsizetype at, const QString& reason)
+{
+    rows[at].done = false;
+    rows[at].reason = reason;
+}
+
 Status statusOf(const Result<qint64>& result)
 {
     if (!result)

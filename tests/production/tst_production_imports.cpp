@@ -88,13 +88,17 @@ private Q_SLOTS:
     void dueDates_data();
     void dueDates();
     void bradescoPolicyGetsSixtyFiveReceivablesOnce();
+    void writtenReceivablesAreTheRulesRows_data();
+    void writtenReceivablesAreTheRulesRows();
     void amilGetsFourAndOtherNamesNone();
     void policyRowsThatCannotBeTrustedAreSkipped();
+    void policyRowRefusedByTheServerIsUndoneAlone();
     void pmeImportCreatesThenOnlyUpdatesTheProducer();
     void pmeImportNeverMergesCompaniesWithoutCnpj();
     void pmeImportRefusesToStartWithoutRegistries();
     void platformImportsOnlyImplantedRowsUntilTheLoopStops();
     void platformSellersAndCleanBase();
+    void platformRowsRepeatingAnInsuredOrNumberAndARefusedRow();
 };
 
 void TestProductionImports::dueDates_data()
@@ -153,6 +157,51 @@ void TestProductionImports::bradescoPolicyGetsSixtyFiveReceivablesOnce()
     QCOMPARE((*p)["apolice"].toString(), QStringLiteral("POL123"));
     QCOMPARE((*p)["pgto1a"].toDate(), QDate(2024, 1, 5));
     QCOMPARE((*p)["efetivacao"].toDate(), QDate(2024, 1, 10));
+}
+
+void TestProductionImports::writtenReceivablesAreTheRulesRows_data()
+{
+    QTest::addColumn<QString>("insurer");
+    QTest::addColumn<QDate>("effective");
+    QTest::newRow("BRADESCO from the 31st") << QStringLiteral("BRADESCO") << QDate(2024, 1, 31);
+    QTest::newRow("SULAMÉRICA from 29 February") << QStringLiteral("SULAMÉRICA") << QDate(2024, 2, 29);
+    QTest::newRow("SULAMÉRICA from the 30th") << QStringLiteral("SULAMÉRICA") << QDate(2023, 12, 30);
+    QTest::newRow("AMIL from the 29th") << QStringLiteral("AMIL") << QDate(2023, 11, 29);
+}
+
+void TestProductionImports::writtenReceivablesAreTheRulesRows()
+{
+    QFETCH(QString, insurer);
+    QFETCH(QDate, effective);
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    baseRegistries(db);
+    const double premium = 1234.57;
+    pmeProposal(db, ::insurer(db, insurer), QStringLiteral("ACME LTDA"), QStringLiteral("P-9"), premium);
+    QTemporaryDir dir;
+    const Sheet sheet = sheetOf(dir, 4, {{QStringLiteral("X"), {}, QStringLiteral("POL9"), QStringLiteral("ACME"), {}, {},
+                                          QStringLiteral("05/01/2024"), effective.toString(QStringLiteral("dd/MM/yyyy"))}});
+    auto out = importPolicies(db, sheet, {QStringLiteral("ADMIN"), false, {}});
+    QVERIFY2(out, out ? "" : qPrintable(out.error().text()));
+    const QList<PolicyReceivable> expected = policyReceivables(insurer, premium, effective);
+    const Rows rows = receivables(db, QStringLiteral("P-9"));
+    QCOMPARE(rows.size(), expected.size());
+    auto cents = [](double v) { return qRound64(v * 100); };
+    for (int i = 0; i < rows.size(); ++i) {
+        const PolicyReceivable& e = expected[i];
+        QCOMPARE(rows[i]["parc"].toInt(), e.parc);
+        QCOMPARE(rows[i]["vencto"].toDate(), e.vencto);
+        QCOMPARE(cents(rows[i]["valor"].toDouble()), cents(e.valor));
+        QCOMPARE(cents(rows[i]["liquido"].toDouble()), cents(e.liquido));
+        QCOMPARE(rows[i]["pgto"].isNull(), !e.received);
+        QCOMPARE(cents(rows[i]["valorpago"].toDouble()), e.received ? cents(e.valor) : 0);
+    }
+    // Written in installment order.
+    QStringList order;
+    for (const PolicyReceivable& e : expected)
+        order << QString::number(e.parc);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(parc ORDER BY cod) FROM docreceber")).value().toString(),
+             order.join(QLatin1Char(',')));
 }
 
 void TestProductionImports::amilGetsFourAndOtherNamesNone()
@@ -217,6 +266,59 @@ void TestProductionImports::policyRowsThatCannotBeTrustedAreSkipped()
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM docreceber")).value().toInt(), 0);
     // The empty policy number still became NULL.
     QVERIFY(db.scalar(QStringLiteral("SELECT apolice FROM seguros")).value().isNull());
+}
+
+void TestProductionImports::policyRowRefusedByTheServerIsUndoneAlone()
+{
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    baseRegistries(db);
+    const int bradesco = insurer(db, QStringLiteral("BRADESCO"));
+    pmeProposal(db, bradesco, QStringLiteral("ALFA LTDA"), QStringLiteral("P-1"), 100);
+    pmeProposal(db, bradesco, QStringLiteral("BETA LTDA"), QStringLiteral("P-2"), 100);
+    pmeProposal(db, bradesco, QStringLiteral("GAMA LTDA"), QStringLiteral("P-3"), 100);
+    auto row = [](const QString& policy, const QString& company) {
+        return QVariantList{QStringLiteral("X"), {}, policy, company, {}, {}, QStringLiteral("05/01/2024"),
+                            QStringLiteral("10/01/2024")};
+    };
+    QTemporaryDir dir;
+    // ALFA's policy twice, then another one: the proposal ends with the last row's number, and
+    // each policy gets its receivables once.
+    auto out = importPolicies(db,
+                              sheetOf(dir, 4,
+                                      {row(QStringLiteral("POL-A"), QStringLiteral("ALFA")),
+                                       row(QStringLiteral("POL-A"), QStringLiteral("ALFA")),
+                                       row(QStringLiteral("POL-A2"), QStringLiteral("ALFA"))}),
+                              {QStringLiteral("ADMIN"), false, {}});
+    QVERIFY2(out, out ? "" : qPrintable(out.error().text()));
+    QCOMPARE(out->doneCount(), 3);
+    QCOMPARE(out->rows[0].reason, QStringLiteral("proposta P-1, 65 parcelas a receber"));
+    QCOMPARE(out->rows[1].reason, QStringLiteral("proposta P-1, 0 parcelas a receber"));
+
+    // The server refuses P-2's receivables, after its policy number was written.
+    QVERIFY(db.execRaw(QStringLiteral("CREATE TRIGGER refuse_p2 BEFORE INSERT ON docreceber FOR EACH ROW "
+                                      "IF NEW.doc = 'P-2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                      "'recusado'; END IF")));
+    out = importPolicies(db,
+                         sheetOf(dir, 4,
+                                 {row(QStringLiteral("POL-B"), QStringLiteral("BETA")),
+                                  row(QStringLiteral("POL-G"), QStringLiteral("GAMA"))}),
+                         {QStringLiteral("ADMIN"), false, {}});
+    QVERIFY2(out, out ? "" : qPrintable(out.error().text()));
+    QCOMPARE(out->rows.size(), 2);
+    QCOMPARE(out->doneCount(), 1);
+    QCOMPARE(out->rows[0].row, 4);
+    QVERIFY(out->rows[0].reason.contains(QStringLiteral("recusado")));
+    const Rows policies = db.select(QStringLiteral("SELECT proposta, apolice FROM seguros WHERE codigo <> 0 "
+                                                   "ORDER BY proposta")).value();
+    QCOMPARE(policies[0]["apolice"].toString(), QStringLiteral("POL-A2"));
+    QVERIFY(policies[1]["apolice"].isNull()); // the refused row left nothing behind
+    QCOMPARE(policies[2]["apolice"].toString(), QStringLiteral("POL-G"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(doc, ' ', nf, ' ', n) ORDER BY doc, nf) FROM "
+                                      "(SELECT doc, nf, COUNT(*) AS n FROM docreceber GROUP BY doc, nf) R"))
+                 .value()
+                 .toString(),
+             QStringLiteral("P-1 POL-A 65,P-1 POL-A2 65,P-3 POL-G 65"));
 }
 
 void TestProductionImports::pmeImportCreatesThenOnlyUpdatesTheProducer()
@@ -412,6 +514,66 @@ void TestProductionImports::platformSellersAndCleanBase()
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM seguros WHERE codigo = 0")).value().toInt(), 1);
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM seguros_idclientes")).value().toInt(), 0);
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM seguros_idterceiros")).value().toInt(), 0);
+}
+
+void TestProductionImports::platformRowsRepeatingAnInsuredOrNumberAndARefusedRow()
+{
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    baseRegistries(db);
+    run(db, QStringLiteral("INSERT INTO statusprop (nome) VALUES ('IMPLANTADA')"));
+    QVERIFY(db.execRaw(QStringLiteral("CREATE TRIGGER refuse_303 BEFORE INSERT ON seguros FOR EACH ROW "
+                                      "IF NEW.proposta = '303' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                      "'recusado'; END IF")));
+    auto row = [](const QString& number, const QString& insured) {
+        return QVariantList{{}, QStringLiteral("PEDRO"), {}, number, insured, QStringLiteral("PLANO A"), 1.0,
+                            QStringLiteral("02/03/2024"), {}, {}, {}, {}, {}, QStringLiteral("IMPLANTADA")};
+    };
+    QTemporaryDir dir;
+    const Sheet sheet = sheetOf(dir, 2,
+                                {row(QStringLiteral("301"), QStringLiteral("JOSÉ LIMA")),
+                                 row(QStringLiteral("302"), QStringLiteral("jose lima")), // the same person
+                                 row(QStringLiteral("301"), QStringLiteral("ANA")),       // the same proposal
+                                 row(QStringLiteral("303"), QStringLiteral("BIA")),       // refused
+                                 row(QStringLiteral("304"), QStringLiteral("CAIO"))});
+    auto out = importPlatform(db, sheet, {PlatformImportRequest::Proposals, false, QStringLiteral("ANA"), false, {}});
+    QVERIFY2(out, out ? "" : qPrintable(out.error().text()));
+    QStringList reasons;
+    for (const ImportRowOutcome& o : out->rows)
+        reasons << QString::number(o.row) + (o.done ? QStringLiteral(" ") : QStringLiteral(" ignorada: ")) + o.reason;
+    QCOMPARE(reasons, QStringList({QStringLiteral("2 proposta cadastrada"), QStringLiteral("3 proposta cadastrada"),
+                                   QStringLiteral("4 Cadastrada: 301"),
+                                   QStringLiteral("5 ignorada: Erro no banco de dados: recusado"),
+                                   QStringLiteral("6 proposta cadastrada")}));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(S.proposta, '=', F.nome ORDER BY S.proposta) FROM "
+                                      "seguros S JOIN seguros_clientes F ON F.codigo = S.segurado"))
+                 .value()
+                 .toString(),
+             QStringLiteral("301=JOSÉ LIMA,302=JOSÉ LIMA,304=CAIO"));
+    // The refused row's insured person went with it; the repeated proposal's was created.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(nome ORDER BY codigo) FROM seguros_clientes WHERE "
+                                      "codigo <> 0"))
+                 .value()
+                 .toString(),
+             QStringLiteral("JOSÉ LIMA,ANA,CAIO"));
+
+    // Names the server takes for one although they are spelt apart: one insured person, and
+    // the second proposal number is found as the first.
+    QVERIFY(db.execRaw(QStringLiteral("DROP TRIGGER refuse_303")));
+    const QList<QList<QVariantList>> sheets = {
+        {row(QStringLiteral("401"), QStringLiteral("RUA STRASSE")), row(QStringLiteral("402"), QStringLiteral("RUA STRAßE"))},
+        {row(QStringLiteral("40ß"), QStringLiteral("DUDA")), row(QStringLiteral("40SS"), QStringLiteral("EVA"))}};
+    QStringList notes;
+    for (const QList<QVariantList>& rows : sheets) {
+        out = importPlatform(db, sheetOf(dir, 2, rows),
+                             {PlatformImportRequest::Proposals, false, QStringLiteral("ANA"), false, {}});
+        QVERIFY2(out, out ? "" : qPrintable(out.error().text()));
+        for (const ImportRowOutcome& o : out->rows)
+            notes << o.reason;
+    }
+    QCOMPARE(notes, QStringList({QStringLiteral("proposta cadastrada"), QStringLiteral("proposta cadastrada"),
+                                 QStringLiteral("proposta cadastrada"), QStringLiteral("Cadastrada: 40SS")}));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM seguros_clientes WHERE nome LIKE 'RUA STRA%'")).value().toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestProductionImports)
