@@ -352,7 +352,7 @@ struct Placed
 struct Shaped
 {
     bool ok = true;
-    double width = 0;  ///< natural width, trailing blanks left out
+    double width = 0;  ///< natural width, blanks at the end included as the painter counts them
     double ascent = 0;
     double height = 0; ///< ascent + descent
     QList<Placed> glyphs;
@@ -515,7 +515,7 @@ struct PdfDocument::Private
     {
         const qsizetype n = text.size();
         out.glyphs.resize(n);
-        double x = 0, end = 0;
+        double x = 0;
         char16_t previous = 0;
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = text[i].unicode();
@@ -529,11 +529,9 @@ struct PdfDocument::Private
             }
             out.glyphs[i] = {f.pdfFont, f.glyphOf[c], x, 0, f.size};
             x += f.advanceOf[c];
-            if (c != u' ' && c != 0xA0)
-                end = x;
             previous = c;
         }
-        out.width = end;
+        out.width = x;
         out.ascent = f.ascent;
         out.height = f.height;
         return true;
