@@ -288,11 +288,16 @@ struct PdfFont
 
     bool used(quint32 glyph) const { return glyph < widths.size() && !std::isnan(widths[glyph]); }
 
-    /// `advance` is in device pixels at font size `size`.
+    /// `advance` is in device pixels at font size `size`. A glyph drawn for two characters
+    /// (a blank and a no-break space) reads back as the lower one.
     void use(quint32 glyph, double advance, double size, const QString& meaning)
     {
-        if (used(glyph))
+        if (used(glyph)) {
+            QString& known = text[glyph];
+            if (known != meaning && meaning.size() == 1 && (known.size() != 1 || meaning < known))
+                known = meaning;
             return;
+        }
         if (glyph >= widths.size())
             widths.resize(size_t(glyph) + 1, std::numeric_limits<float>::quiet_NaN());
         widths[glyph] = float(advance * 1000.0 / size);
@@ -368,6 +373,7 @@ struct Face
     std::array<quint32, kSimpleLimit> glyphOf{};
     std::array<float, kSimpleLimit> advanceOf{};
     std::array<bool, kSimpleLimit> known{};
+    std::array<bool, kSimpleLimit> told{}; ///< the character's glyph is marked used in the PDF font
     std::vector<float> kern; ///< pairs of characters below 0x100, kUnknown until measured
     QHash<quint32, float> kernWide;
     QHash<QString, Shaped> complex;
@@ -560,8 +566,8 @@ struct PdfDocument::Private
         struct Drawn { int font; QRawFont raw; quint32 glyph; QPointF at; };
         QList<Drawn> items;
         for (const QGlyphRun& run : runs) {
-            if (run.isRightToLeft())
-                return out;
+            if (run.isRightToLeft() || run.glyphIndexes().contains(0u))
+                return out; // right to left, or a character no font has
             const int font = fontFor(run.rawFont());
             if (font < 0)
                 return out;
@@ -914,9 +920,11 @@ void PdfDocument::drawText(const QRectF& rect, Align align, const QString& origi
     if (d->shapeSimple(face, text, simple)) {
         PdfFont& font = d->fonts[face.pdfFont];
         for (qsizetype i = 0; i < text.size(); ++i) {
-            const quint32 glyph = simple.glyphs[i].glyph;
-            if (!font.used(glyph))
-                font.use(glyph, face.advanceOf[text.at(i).unicode()], face.size, QString(text.at(i)));
+            const char16_t c = text.at(i).unicode();
+            if (!face.told[c]) {
+                face.told[c] = true;
+                font.use(simple.glyphs[i].glyph, face.advanceOf[c], face.size, QString(text.at(i)));
+            }
         }
     } else {
         auto it = face.complex.find(text);
