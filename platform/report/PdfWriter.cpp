@@ -332,17 +332,24 @@ QByteArray postScriptName(const QRawFont& raw, int index)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Shaping. Text of the Latin ranges is shaped from the font's character map, advances and the
-// kerning of each pair of characters as Qt's shaper gives it (measured once per pair); anything
-// else goes through QTextLayout, as QPainter would draw it.
+// Shaping. Latin text with common punctuation is shaped from the font's character map, advances
+// and the kerning of each pair of characters as Qt's shaper gives it (measured once per pair);
+// anything else goes through QTextLayout, as QPainter would draw it.
 
-constexpr char16_t kSimpleLimit = 0x250; // Basic Latin to Latin Extended-B
+constexpr char16_t kSimpleLimit = 0x20C1; // up to the currency signs
+// A hundredth of a pixel: below it a glyph is taken to follow on the previous one (widths of
+// one face at two sizes differ by such rounding).
+constexpr double kNegligible = 0.01;
 constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
 constexpr float kNotPairwise = std::numeric_limits<float>::infinity();
 
+/// Latin letters, dashes, quotes, bullets, ellipsis, primes, angle quotes and currency signs:
+/// characters the shaper only kerns (the soft hyphen it hides; the fraction slash it shapes).
 bool simpleChar(char16_t c)
 {
-    return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < kSimpleLimit && c != 0xAD);
+    return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0x250 && c != 0xAD) ||
+           (c >= 0x2010 && c <= 0x2026) || (c >= 0x2030 && c <= 0x203A) ||
+           (c >= 0x20A0 && c < kSimpleLimit);
 }
 
 struct Placed
@@ -677,12 +684,12 @@ struct PdfDocument::Private
         };
         bool kerned = false;
         for (qsizetype i = from + 1; i < to && !kerned; ++i)
-            kerned = std::abs(stepBefore(i)) > 1e-4;
+            kerned = std::abs(stepBefore(i)) > kNegligible;
         page += kerned ? "[<" : "<";
         for (qsizetype i = from; i < to; ++i) {
             if (kerned && i > from) {
                 const double step = stepBefore(i);
-                if (std::abs(step) > 1e-4) {
+                if (std::abs(step) > kNegligible) {
                     page += '>';
                     appendNumber(page, -step * 1000.0 / size);
                     page += '<';
@@ -721,7 +728,7 @@ struct PdfDocument::Private
         body += "] /Resources 3 0 R /Contents " + QByteArray::number(contents) + " 0 R >>";
         writeObject(object, body);
         pageObjects.append(object);
-        page.clear();
+        page.truncate(0); // keeps the buffer for the next page
         inPage = false;
     }
 
@@ -862,7 +869,6 @@ void PdfDocument::newPage()
     d->endPage();
     d->inPage = true;
     d->textFont = -1;
-    d->page.reserve(64 * 1024);
     // Device pixels, y downwards, as the painter's device has them.
     appendNumber(d->page, 72.0 / d->resolution);
     d->page += " 0 0 ";
@@ -947,8 +953,8 @@ void PdfDocument::drawText(const QRectF& rect, Align align, const QString& origi
     const double yoff = (rect.height() - shaped->height) / 2;
     const QRectF bounds(rect.x() + xoff, rect.y() + yoff, shaped->width, shaped->height);
     const bool clipped = !rect.contains(bounds);
-    d->endText();
     if (clipped) {
+        d->endText();
         d->clip(rect);
         d->textFont = -1;
     }
