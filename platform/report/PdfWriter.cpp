@@ -915,11 +915,14 @@ void PdfDocument::drawText(const QRectF& rect, Align align, const QString& origi
     Face& face = d->faces[d->face];
     if (face.pdfFont < 0)
         return;
-    // A single line: line breaks and tabs read as blanks.
-    QString text = original;
-    for (QChar& c : text)
-        if (c == u'\n' || c == u'\r' || c == u'\t')
-            c = u' ';
+    // A single line: line breaks and tabs read as blanks (copied only when there are some).
+    const auto breaks = [](QChar c) { return c == u'\n' || c == u'\r' || c == u'\t'; };
+    QString blanked;
+    if (std::any_of(original.cbegin(), original.cend(), breaks)) {
+        blanked = original;
+        std::replace_if(blanked.begin(), blanked.end(), breaks, QChar(u' '));
+    }
+    const QString& text = blanked.isNull() ? original : blanked;
 
     Shaped& simple = d->scratch;
     const Shaped* shaped = &simple;

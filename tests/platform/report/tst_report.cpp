@@ -111,7 +111,8 @@ QImage pdfPage(const QString& path, int page)
 }
 
 // Texts that exercise the shaping: kerning, ligatures, accents, blanks at the end, signs outside
-// Latin, a combining accent, Greek, and text too wide for its column.
+// Latin, a combining accent, Greek, text too wide for its column, and a line break and a tab
+// (one line on the page).
 Rows shapingRows()
 {
     const QStringList texts{
@@ -124,7 +125,8 @@ Rows shapingRows()
         QStringLiteral("Ωμέγα"),
         QStringLiteral("SEGURADORA COM UM NOME MUITO LONGO QUE NÃO CABE NA COLUNA"),
         QString(),
-        QStringLiteral("1.234.567,89")};
+        QStringLiteral("1.234.567,89"),
+        QStringLiteral("Linha um\nLinha dois\tfim")};
     QList<QVariantList> values;
     for (int i = 0; i < 60; ++i) {
         const QString t = texts[i % texts.size()];
