@@ -219,6 +219,17 @@ struct FontProgram
                 newGlyf += '\0';
         }
         put32(newLoca, quint32(newGlyf.size()));
+        // Metrics of the glyphs left out are zeroed too: the widths the PDF uses are its own.
+        QByteArray newHmtx = hmtx;
+        const int longMetrics = be16(hhea, 34);
+        for (int g = 0; g < numGlyphs; ++g) {
+            if (keep[size_t(g)])
+                continue;
+            const qsizetype at = g < longMetrics ? g * 4 : longMetrics * 4 + (g - longMetrics) * 2;
+            const qsizetype bytes = g < longMetrics ? 4 : 2;
+            if (at + bytes <= newHmtx.size())
+                std::fill(newHmtx.begin() + at, newHmtx.begin() + at + bytes, '\0');
+        }
         QByteArray newHead = head;
         set32(newHead, 8, 0);                               // checkSumAdjustment, set below
         newHead[50] = 0;                                    // indexToLocFormat: long offsets
@@ -236,7 +247,7 @@ struct FontProgram
         add("glyf", newGlyf);
         add("head", newHead);
         add("hhea", hhea);
-        add("hmtx", hmtx);
+        add("hmtx", newHmtx);
         add("loca", newLoca);
         add("maxp", maxp);
         add("prep", prep);
