@@ -14,6 +14,8 @@ using namespace arvo;
 
 int main(int argc, char* argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const int movements = bench::argument(argc, argv, 1, 100000);
@@ -76,6 +78,11 @@ int main(int argc, char* argv[])
     const qint64 statementMs = t.elapsed();
     out << "statement: " << st->lines.size() << " rows, " << statement.pageCount() << " pages; read "
         << readMs << " ms, to PDF " << statementMs << " ms" << (pdf ? "" : " (PDF failed)") << "\n";
+    if (!pdf)
+        return 1;
+    bench::printMeasure(out, {QStringLiteral("account-statement-pdf"),
+                              QStringLiteral("%1-movements").arg(st->lines.size()), statementMs / 1000.0,
+                              0, 2.0, 0});
 
     t.restart();
     auto s = managementSummary(db, QDate(2025, 5, 31));
@@ -89,5 +96,9 @@ int main(int argc, char* argv[])
     out << "summary: read " << summaryReadMs << " ms, to PDF " << summaryMs << " ms"
         << (pdf ? "" : " (PDF failed)") << "; overdue receivable " << summaryMoney(s->receivable.overdue)
         << "\n";
+    if (!pdf)
+        return 1;
+    bench::printMeasure(out, {QStringLiteral("management-summary-pdf"),
+                              QStringLiteral("%1-documents").arg(documents), summaryMs / 1000.0, 0, 2.0, 0});
     return 0;
 }

@@ -16,6 +16,8 @@ using namespace arvo;
 
 int main(int argc, char* argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const int documents = bench::argument(argc, argv, 1, 300000);
@@ -84,8 +86,16 @@ int main(int argc, char* argv[])
             out << consult.error().text() << "\n";
             return 1;
         }
+        const double seconds = bench::secondsOf(timer);
         out << "list with totals, option " << int(option) << ": " << consult->rows.size()
-            << " rows in " << timer.elapsed() << " ms (open " << consult->totals.open << ")\n";
+            << " rows in " << qRound(seconds * 1000) << " ms (open " << consult->totals.open << ")\n";
+        // The goal is the consult a user opens: the open documents.
+        const char* job = option == ReceivableOption::Open      ? "receivables-list-open"
+                          : option == ReceivableOption::Overdue ? "receivables-list-overdue"
+                                                                : "receivables-list-all";
+        bench::printMeasure(out, {QString::fromLatin1(job),
+                                  QStringLiteral("%1-rows").arg(consult->rows.size()), seconds, 0,
+                                  option == ReceivableOption::Open ? 1.0 : 0.0, 0});
     }
 
     ReceivablesReportRequest request;
@@ -104,8 +114,11 @@ int main(int argc, char* argv[])
         out << st.error().text() << "\n";
         return 1;
     }
+    const double seconds = bench::secondsOf(timer);
     out << "detailed report of the overdue documents to PDF: " << report->pageCount() << " pages, "
-        << QFileInfo(pdf).size() / 1024 << " KiB in " << timer.elapsed() << " ms (query " << query
-        << " ms)\n";
+        << QFileInfo(pdf).size() / 1024 << " KiB in " << qRound(seconds * 1000) << " ms (query "
+        << query << " ms)\n";
+    bench::printMeasure(out, {QStringLiteral("receivables-report-pdf"),
+                              QStringLiteral("%1-pages").arg(report->pageCount()), seconds, 0, 5.0, 0});
     return 0;
 }

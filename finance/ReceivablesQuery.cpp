@@ -107,8 +107,14 @@ BoundSql receivablesListSql(const ReceivableFilter& f)
         return out;
     }
     const QStringList where = conditions(f, out.params);
-    out.sql = columns + QStringLiteral(" FROM clientes C JOIN docreceber D ON D.cliente = C.codigo") +
-              joins + whereClause(where) +
+    // Read from the documents, each finding its insurer: left to itself the server starts from
+    // the insurers and walks all their documents through the (cliente, doc) index (four times
+    // slower for the open documents). Only a document prefix is served better that way.
+    const QString from =
+        f.doc.trimmed().isEmpty()
+            ? QStringLiteral(" FROM docreceber D STRAIGHT_JOIN clientes C ON C.codigo = D.cliente")
+            : QStringLiteral(" FROM clientes C JOIN docreceber D ON D.cliente = C.codigo");
+    out.sql = columns + from + joins + whereClause(where) +
               (f.breakByInsurer ? QStringLiteral(" ORDER BY C.fantasia, D.vencto, D.cod")
                                 : QStringLiteral(" ORDER BY D.vencto, D.cod"));
     return out;

@@ -1,5 +1,7 @@
 #include "platform/report/Report.h"
 
+#include "platform/report/PdfWriter.h"
+
 #include <QFileInfo>
 #include <QFont>
 #include <QLocale>
@@ -9,6 +11,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <array>
 #include <cmath>
 
 namespace arvo::report {
@@ -162,38 +165,142 @@ Report::Report(ReportDef def, Rows rows, QDateTime printedAt)
 {
 }
 
-QString Report::cellText(const Column& column, const Row& row) const
+QString Report::cellText(const Column& column, int position, const Row& row) const
 {
     if (column.text)
         return column.text(row);
-    return formatValue(row.value(column.field), column.mask);
+    return formatValue(position >= 0 ? row.value(position) : row.value(column.field), column.mask);
 }
 
-void Report::paintPage(QPainter& p, int page, double d) const
+// What a page is drawn on: the painter of a preview, printer or QPdfWriter, or a PdfDocument.
+// Rectangles are in mm from the page's top-left corner; text is centred vertically on one line.
+class Canvas
+{
+public:
+    enum Font { Normal, Bold, Title };
+    virtual ~Canvas() = default;
+    virtual void setFont(Font font) = 0;
+    virtual void text(const QRectF& mm, Align align, const QString& text) = 0;
+    virtual void hline(double left, double right, double y) = 0;
+    virtual void figure(const Figure& figure, const QRectF& mm) = 0;
+};
+
+namespace {
+
+// The report's fonts: its size, bold, and the title's four points larger.
+std::array<QFont, 3> reportFonts(const ReportDef& def)
+{
+    QFont normal(QStringLiteral("DejaVu Sans"));
+    normal.setPointSizeF(def.fontPoints);
+    QFont bold = normal;
+    bold.setBold(true);
+    QFont title = bold;
+    title.setPointSizeF(def.fontPoints + 4);
+    return {normal, bold, title};
+}
+
+QRectF scaled(const QRectF& mm, double dotsPerMm)
+{
+    return QRectF(mm.x() * dotsPerMm, mm.y() * dotsPerMm, mm.width() * dotsPerMm,
+                  mm.height() * dotsPerMm);
+}
+
+class PainterCanvas final : public Canvas
+{
+public:
+    PainterCanvas(QPainter& painter, const ReportDef& def, double dotsPerMm)
+        : m_painter(painter), m_fonts(reportFonts(def)), m_dotsPerMm(dotsPerMm)
+    {
+    }
+
+    void setFont(Font font) override
+    {
+        // The painter resolves a font on every setFont(); rows set the same one again and again.
+        if (font == m_current)
+            return;
+        m_painter.setFont(m_fonts[font]);
+        m_current = font;
+    }
+
+    void text(const QRectF& mm, Align align, const QString& text) override
+    {
+        m_painter.drawText(scaled(mm, m_dotsPerMm), textFlags(align), text);
+    }
+
+    void hline(double left, double right, double y) override
+    {
+        m_painter.drawLine(QPointF(left * m_dotsPerMm, y * m_dotsPerMm),
+                           QPointF(right * m_dotsPerMm, y * m_dotsPerMm));
+    }
+
+    void figure(const Figure& figure, const QRectF& mm) override
+    {
+        if (!figure.paint)
+            return;
+        m_painter.save();
+        figure.paint(m_painter, scaled(mm, m_dotsPerMm));
+        m_painter.restore();
+    }
+
+private:
+    QPainter& m_painter;
+    std::array<QFont, 3> m_fonts;
+    double m_dotsPerMm;
+    int m_current = -1;
+};
+
+class PdfCanvas final : public Canvas
+{
+public:
+    PdfCanvas(PdfDocument& pdf, const ReportDef& def, double dotsPerMm)
+        : m_pdf(pdf), m_dotsPerMm(dotsPerMm)
+    {
+        const std::array<QFont, 3> fonts = reportFonts(def);
+        for (int i = 0; i < 3; ++i)
+            m_handles[size_t(i)] = pdf.addFont(fonts[size_t(i)]);
+    }
+
+    void setFont(Font font) override { m_pdf.setFont(m_handles[font]); }
+
+    void text(const QRectF& mm, Align align, const QString& text) override
+    {
+        m_pdf.drawText(scaled(mm, m_dotsPerMm), align, text);
+    }
+
+    void hline(double left, double right, double y) override
+    {
+        m_pdf.drawLine(QPointF(left * m_dotsPerMm, y * m_dotsPerMm),
+                       QPointF(right * m_dotsPerMm, y * m_dotsPerMm));
+    }
+
+    void figure(const Figure&, const QRectF&) override {} // reports with figures use QPdfWriter
+
+private:
+    PdfDocument& m_pdf;
+    double m_dotsPerMm;
+    std::array<int, 3> m_handles{};
+};
+
+// PDF pages are drawn at this resolution, by QPdfWriter and PdfDocument alike.
+constexpr int kPdfResolution = 300;
+
+} // namespace
+
+void Report::paintPage(Canvas& c, int page) const
 {
     const QSizeF size = pageSizeMm(m_def.orientation);
     const double left = m_def.margin;
     const double width = size.width() - 2 * m_def.margin;
-    auto rect = [d](double x, double y, double w, double h) {
-        return QRectF(x * d, y * d, w * d, h * d);
-    };
-    auto hline = [&](double y) { p.drawLine(QPointF(left * d, y * d), QPointF((left + width) * d, y * d)); };
-
-    QFont normal(QStringLiteral("DejaVu Sans"));
-    normal.setPointSizeF(m_def.fontPoints);
-    QFont bold = normal;
-    bold.setBold(true);
-    QFont titleFont = bold;
-    titleFont.setPointSizeF(m_def.fontPoints + 4);
+    auto hline = [&](double y) { c.hline(left, left + width, y); };
 
     // Page header: title in the middle, print date, time and page at the right.
     double y = m_def.margin;
     // The title keeps clear of the date/time/page block at the right.
     const double infoWidth = m_def.standardHeader ? 45 : 0;
-    p.setFont(titleFont);
-    p.drawText(rect(left, y, width - infoWidth, 8), textFlags(Align::Center), m_def.title);
+    c.setFont(Canvas::Title);
+    c.text(QRectF(left, y, width - infoWidth, 8), Align::Center, m_def.title);
     if (m_def.standardHeader) {
-        p.setFont(normal);
+        c.setFont(Canvas::Normal);
         const QString pageText = m_def.pageCount
                                      ? QStringLiteral("%1 de %2").arg(page + 1).arg(pageCount())
                                      : QString::number(page + 1);
@@ -202,80 +309,82 @@ void Report::paintPage(QPainter& p, int page, double d) const
             QStringLiteral("Hora       : ") + m_printedAt.time().toString(QStringLiteral("HH:mm:ss")),
             QStringLiteral("Página    : ") + pageText};
         for (int i = 0; i < info.size(); ++i)
-            p.drawText(rect(left + width - infoWidth, y + i * 4, infoWidth, 4), textFlags(Align::Left), info[i]);
+            c.text(QRectF(left + width - infoWidth, y + i * 4, infoWidth, 4), Align::Left, info[i]);
     }
     y += kHeaderHeight;
     if (!m_def.headerLines.isEmpty()) {
-        p.setFont(normal);
+        c.setFont(Canvas::Normal);
         for (const QString& line : m_def.headerLines) {
-            p.drawText(rect(left, y - 1.5, width, kHeaderLineHeight), textFlags(Align::Left),
-                       line);
+            c.text(QRectF(left, y - 1.5, width, kHeaderLineHeight), Align::Left, line);
             y += kHeaderLineHeight;
         }
     }
     hline(y - 1);
 
     if (!m_def.columns.isEmpty()) {
-        p.setFont(bold);
-        for (const Column& c : m_def.columns)
-            p.drawText(rect(left + c.x, y, c.width, kHeadingsHeight - 1), textFlags(c.align),
-                       c.heading);
+        c.setFont(Canvas::Bold);
+        for (const Column& col : m_def.columns)
+            c.text(QRectF(left + col.x, y, col.width, kHeadingsHeight - 1), col.align, col.heading);
         hline(y + kHeadingsHeight - 0.5);
+    }
+
+    // Where each column's field sits in the rows, found once instead of by name in every cell
+    // (the last of equal names, as Row::value finds it).
+    QList<int> positions;
+    for (const Column& col : m_def.columns) {
+        int at = -1;
+        for (int i = 0; !col.text && i < m_rows.columns.size(); ++i)
+            if (m_rows.columns[i].compare(col.field, Qt::CaseInsensitive) == 0)
+                at = i;
+        positions.append(at);
     }
 
     for (const Item& item : m_layout.pages.at(page)) {
         switch (item.kind) {
         case Item::Detail: {
-            p.setFont(normal);
+            c.setFont(Canvas::Normal);
             const Row& row = m_rows[item.row];
-            for (const Column& c : m_def.columns)
-                p.drawText(rect(left + c.x, item.y, c.width, m_def.detailHeight),
-                           textFlags(c.align), cellText(c, row));
+            for (qsizetype i = 0; i < m_def.columns.size(); ++i) {
+                const Column& col = m_def.columns[i];
+                c.text(QRectF(left + col.x, item.y, col.width, m_def.detailHeight), col.align,
+                       cellText(col, positions[i], row));
+            }
             break;
         }
         case Item::GroupHeader: {
-            p.setFont(bold);
+            c.setFont(Canvas::Bold);
             const QStringList lines = item.text.split(QLatin1Char('\n'));
             for (int i = 0; i < lines.size(); ++i)
-                p.drawText(rect(left, item.y + 1 + i * kExtraLineHeight, width,
-                                kGroupHeaderHeight - 1),
-                           textFlags(Align::Left), lines[i]);
+                c.text(QRectF(left, item.y + 1 + i * kExtraLineHeight, width, kGroupHeaderHeight - 1),
+                       Align::Left, lines[i]);
             break;
         }
         case Item::Summary:
             if (m_def.summaryCells) {
-                p.setFont(bold);
+                c.setFont(Canvas::Bold);
                 hline(item.y + 0.5);
-                p.drawText(rect(left, item.y + 0.5, width, kSummaryHeight - 0.5),
-                           textFlags(Align::Left), item.text);
+                c.text(QRectF(left, item.y + 0.5, width, kSummaryHeight - 0.5), Align::Left, item.text);
                 const QHash<QString, QString> cells = m_def.summaryCells(m_rows);
-                for (const Column& c : m_def.columns) {
-                    if (cells.contains(c.field))
-                        p.drawText(rect(left + c.x, item.y + 0.5, c.width, kSummaryHeight - 0.5),
-                                   textFlags(c.align), cells.value(c.field));
+                for (const Column& col : m_def.columns) {
+                    if (cells.contains(col.field))
+                        c.text(QRectF(left + col.x, item.y + 0.5, col.width, kSummaryHeight - 0.5),
+                               col.align, cells.value(col.field));
                 }
                 break;
             }
             [[fallthrough]];
         case Item::GroupFooter: {
-            p.setFont(bold);
+            c.setFont(Canvas::Bold);
             hline(item.y + 0.5);
             const QStringList lines = item.text.split(QLatin1Char('\n'));
             for (int i = 0; i < lines.size(); ++i)
-                p.drawText(rect(left, item.y + 0.5 + i * kExtraLineHeight, width,
-                                kGroupFooterHeight - 0.5),
-                           textFlags(Align::Right), lines[i]);
+                c.text(QRectF(left, item.y + 0.5 + i * kExtraLineHeight, width, kGroupFooterHeight - 0.5),
+                       Align::Right, lines[i]);
             break;
         }
-        case Item::Drawing: {
-            const Figure& figure = m_def.figures.at(item.row);
-            if (figure.paint) {
-                p.save();
-                figure.paint(p, rect(left, item.y + 1, width, figure.height));
-                p.restore();
-            }
+        case Item::Drawing:
+            c.figure(m_def.figures.at(item.row), QRectF(left, item.y + 1, width, m_def.figures.at(item.row).height));
             break;
-        }
         default:
             break;
         }
@@ -287,23 +396,22 @@ void Report::paintPage(QPainter& p, int page, double d) const
         double fy = size.height() - m_def.margin - footer;
         hline(fy + 1);
         fy += 2;
-        p.setFont(normal);
+        c.setFont(Canvas::Normal);
         for (const QString& line : m_def.footerLines) {
-            p.drawText(rect(left, fy, width, kFooterLineHeight), textFlags(Align::Left), line);
+            c.text(QRectF(left, fy, width, kFooterLineHeight), Align::Left, line);
             fy += kFooterLineHeight;
         }
         if (m_def.productFooter) {
             if (m_def.footerStamp) {
-                p.setFont(normal);
-                p.drawText(rect(left, fy, width, kFooterLineHeight), textFlags(Align::Left),
-                           QStringLiteral("Data/Hora: ") +
-                               m_printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
-                p.drawText(rect(left, fy, width, kFooterLineHeight), textFlags(Align::Right),
-                           QStringLiteral("Pág: %1 de %2").arg(page + 1).arg(pageCount()));
+                c.setFont(Canvas::Normal);
+                c.text(QRectF(left, fy, width, kFooterLineHeight), Align::Left,
+                       QStringLiteral("Data/Hora: ") +
+                           m_printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+                c.text(QRectF(left, fy, width, kFooterLineHeight), Align::Right,
+                       QStringLiteral("Pág: %1 de %2").arg(page + 1).arg(pageCount()));
             }
-            p.setFont(bold);
-            p.drawText(rect(left, fy, width, kFooterLineHeight), textFlags(Align::Center),
-                       QStringLiteral("VELMOR"));
+            c.setFont(Canvas::Bold);
+            c.text(QRectF(left, fy, width, kFooterLineHeight), Align::Center, QStringLiteral("VELMOR"));
         }
     }
 }
@@ -319,10 +427,11 @@ Status Report::render(QPagedPaintDevice& device) const
     QPen pen = painter.pen();
     pen.setWidthF(0.2 * dotsPerMm);
     painter.setPen(pen);
+    PainterCanvas canvas(painter, m_def, dotsPerMm);
     for (int page = 0; page < pageCount(); ++page) {
         if (page > 0)
             device.newPage();
-        paintPage(painter, page, dotsPerMm);
+        paintPage(canvas, page);
     }
     painter.end();
     return {};
@@ -330,8 +439,25 @@ Status Report::render(QPagedPaintDevice& device) const
 
 Status Report::writePdf(const QString& path) const
 {
+    if (m_def.figures.isEmpty()) {
+        const QSizeF a4 = QPageSize(QPageSize::A4).sizePoints();
+        PdfDocument pdf(path, m_def.orientation == QPageLayout::Landscape ? a4.transposed() : a4,
+                        kPdfResolution);
+        pdf.setTitle(m_def.title);
+        pdf.setCreator(QStringLiteral("Velmor Arvo"));
+        const double dotsPerMm = kPdfResolution / 25.4;
+        pdf.setLineWidth(0.2 * dotsPerMm);
+        PdfCanvas canvas(pdf, m_def, dotsPerMm);
+        for (int page = 0; page < pageCount() && pdf.supported(); ++page) {
+            pdf.newPage();
+            paintPage(canvas, page);
+        }
+        if (pdf.supported())
+            return pdf.finish();
+        // Text this writer cannot embed: QPdfWriter writes the file instead.
+    }
     QPdfWriter writer(path);
-    writer.setResolution(300);
+    writer.setResolution(kPdfResolution);
     writer.setTitle(m_def.title);
     writer.setCreator(QStringLiteral("Velmor Arvo"));
     const Status rendered = render(writer);

@@ -18,6 +18,8 @@ class QWidget;
 
 namespace arvo::report {
 
+class Canvas;
+
 // A banded report over QPainter. Everything is laid out in millimetres with fixed band
 // heights, never from device font metrics, so the preview, the printer and the PDF file break
 // pages at the same rows.
@@ -124,7 +126,8 @@ public:
     /// Draws every page on `device` (one newPage() between pages). The device's page layout
     /// is set to A4 in the report's orientation without margins.
     Status render(QPagedPaintDevice& device) const;
-    /// Writes the report to a PDF file.
+    /// Writes the report to a PDF file. A report without figures is written directly (much
+    /// faster for long listings, same look); one with figures goes through QPdfWriter.
     Status writePdf(const QString& path) const;
     /// Prints on `printer` as configured.
     Status print(QPrinter& printer) const;
@@ -132,8 +135,8 @@ public:
     void preview(QWidget* parent = nullptr) const;
 
 private:
-    void paintPage(QPainter& painter, int page, double dotsPerMm) const;
-    QString cellText(const Column& column, const Row& row) const;
+    void paintPage(Canvas& canvas, int page) const;
+    QString cellText(const Column& column, int position, const Row& row) const;
 
     ReportDef m_def;
     Rows m_rows;

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -24,6 +26,9 @@ private Q_SLOTS:
     void masks_data();
     void masks();
     void chartFollowsTheSummaryOnItsOwnPageWhenFull();
+    void directPdfLooksLikeThePaintersPdf();
+    void rightToLeftTextStillPrints();
+    void unwritablePdfIsRefused();
 };
 
 namespace {
@@ -71,6 +76,85 @@ ReportDef sampleDef()
     g.footer = [](const QList<Row>& rows) { return QStringLiteral("Linhas: %1").arg(rows.size()); };
     def.group = g;
     def.summary = [](const Rows& rows) { return QStringLiteral("Total geral: %1").arg(rows.size()); };
+    return def;
+}
+
+struct Word
+{
+    QString text;
+    QRectF box;
+};
+
+QList<Word> pdfWords(const QString& path)
+{
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<Word> out;
+    for (const auto& m : word.globalMatch(pdfText(path, QStringLiteral("-bbox")))) {
+        const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
+        out.append({m.captured(5), QRectF(from, to)});
+    }
+    return out;
+}
+
+QImage pdfPage(const QString& path, int page)
+{
+    const QString prefix = path + QStringLiteral(".page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                         QString::number(page), QStringLiteral("-r"), QStringLiteral("100"),
+                                         QStringLiteral("-gray"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), path, prefix});
+    p.waitForFinished(30000);
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Texts that exercise the shaping: kerning, ligatures, accents, blanks at the end, signs outside
+// Latin, a combining accent, Greek, text too wide for its column, and a line break and a tab
+// (one line on the page).
+Rows shapingRows()
+{
+    const QStringList texts{
+        QStringLiteral("AVATAR To Wa LT"),
+        QStringLiteral("Profissional fi fl ffi"),
+        QStringLiteral("Ação Índice ÇÃO"),
+        QStringLiteral("12,50   "),
+        QStringLiteral("€ 10 — “citação”"),
+        QStringLiteral("Cafe\u0301"),
+        QStringLiteral("Ωμέγα"),
+        QStringLiteral("SEGURADORA COM UM NOME MUITO LONGO QUE NÃO CABE NA COLUNA"),
+        QString(),
+        QStringLiteral("1.234.567,89"),
+        QStringLiteral("Linha um\nLinha dois\tfim")};
+    QList<QVariantList> values;
+    for (int i = 0; i < 60; ++i) {
+        const QString t = texts[i % texts.size()];
+        values.append({QStringLiteral("GRUPO %1").arg(i / 25 + 1), t, t, t, t, i * 10.5});
+    }
+    return rowsOf({"grupo", "esquerda", "direita", "centro", "estreita", "valor"}, values);
+}
+
+ReportDef shapingDef()
+{
+    ReportDef def;
+    def.title = QStringLiteral("Relatório — Conferência");
+    def.productFooter = true;
+    def.footerStamp = true;
+    def.footerLines = {QStringLiteral("Legenda: Ação efetuada")};
+    def.headerLines = {QStringLiteral("Período: 01/03/2024 à 31/03/2024")};
+    def.columns = {Column{"Esquerda", "esquerda", 0, 60, Mask::Text, Align::Left, {}},
+                   Column{"Direita", "direita", 62, 50, Mask::Text, Align::Right, {}},
+                   Column{"Centro", "centro", 114, 50, Mask::Text, Align::Center, {}},
+                   Column{"Estreita", "estreita", 166, 12, Mask::Text, Align::Right, {}},
+                   Column{"Valor", "valor", 180, 10, Mask::Money, Align::Right, {}}};
+    Group g;
+    g.key = [](const Row& r) { return r["grupo"].toString(); };
+    g.header = [](const Row& r) { return "Grupo: " + r["grupo"].toString() + "\nSegunda linha"; };
+    g.footer = [](const QList<Row>& rows) { return QStringLiteral("Linhas: %1").arg(rows.size()); };
+    def.group = g;
+    def.summary = [](const Rows&) { return QStringLiteral("Total Geral"); };
+    def.summaryCells = [](const Rows&) { return QHash<QString, QString>{{"valor", "18.585,00"}}; };
     return def;
 }
 
@@ -183,6 +267,81 @@ void TestReport::chartFollowsTheSummaryOnItsOwnPageWhenFull()
     QVERIFY(writeChartPng(paretoChart(QStringLiteral("Curva ABC"), {"A", "B", "C"}, {70, 20, 10}),
                           QDir::temp().filePath(QStringLiteral("arvo_pareto.png")))
                 .ok());
+}
+
+void TestReport::directPdfLooksLikeThePaintersPdf()
+{
+    QTemporaryDir dir;
+    const Report report(shapingDef(), shapingRows(), QDateTime(QDate(2024, 3, 5), QTime(14, 30, 0)));
+    QVERIFY(report.pageCount() >= 2);
+    const QString direct = dir.filePath("direct.pdf");
+    QVERIFY(report.writePdf(direct).ok());
+    const QString painted = dir.filePath("painted.pdf");
+    {
+        QPdfWriter writer(painted);
+        writer.setResolution(300);
+        QVERIFY(report.render(writer).ok());
+    }
+    // QPdfWriter gives a ligature glyph its ligature character ("ﬁ"), so a search for
+    // "Profissional" fails there; the direct file gives back the characters the text had.
+    const auto folded = [](const QString& text) { return text.normalized(QString::NormalizationForm_KC); };
+    QCOMPARE(folded(pdfText(direct)), folded(pdfText(painted)));
+    QVERIFY(pdfText(direct).contains(QStringLiteral("Profissional fi fl ffi")));
+
+    // The same words in the same places, to a twentieth of a point.
+    const QList<Word> a = pdfWords(direct);
+    QList<Word> b = pdfWords(painted);
+    QCOMPARE(a.size(), b.size());
+    const auto near = [](const QRectF& x, const QRectF& y) {
+        return std::abs(x.left() - y.left()) < 0.05 && std::abs(x.top() - y.top()) < 0.05 &&
+               std::abs(x.right() - y.right()) < 0.05 && std::abs(x.bottom() - y.bottom()) < 0.05;
+    };
+    for (const Word& w : a) {
+        const auto match = std::find_if(b.begin(), b.end(), [&](const Word& o) {
+            return folded(o.text) == folded(w.text) && near(o.box, w.box);
+        });
+        QVERIFY2(match != b.end(), qPrintable(QStringLiteral("%1 at %2,%3").arg(w.text).arg(w.box.left())
+                                                  .arg(w.box.top())));
+        b.erase(match);
+    }
+    // And the same picture: text clipped to its column, lines, fonts. The embedded outlines
+    // differ only by antialiasing.
+    for (int page = 1; page <= 2; ++page) {
+        const QImage x = pdfPage(direct, page), y = pdfPage(painted, page);
+        QVERIFY(!x.isNull());
+        QCOMPARE(x.size(), y.size());
+        int differing = 0;
+        for (int row = 0; row < x.height(); ++row) {
+            const uchar* p = x.constScanLine(row);
+            const uchar* q = y.constScanLine(row);
+            for (int col = 0; col < x.width(); ++col)
+                differing += std::abs(int(p[col]) - int(q[col])) > 96 ? 1 : 0;
+        }
+        QCOMPARE(differing, 0);
+    }
+}
+
+void TestReport::rightToLeftTextStillPrints()
+{
+    // Text the direct writer does not lay out goes to QPdfWriter; the file is whole.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rtl.pdf");
+    ReportDef def = sampleDef();
+    def.footerLines = {QStringLiteral("Legenda: שלום עולם")};
+    const Report report(def, sampleRows());
+    QVERIFY(report.writePdf(path).ok());
+    QVERIFY(pdfInfo(path).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(report.pageCount()))));
+    const QString text = pdfText(path);
+    QVERIFY(text.contains(QStringLiteral("LINHA 129")));
+    QVERIFY(text.contains(QStringLiteral("ש")));
+}
+
+void TestReport::unwritablePdfIsRefused()
+{
+    const Report report(sampleDef(), sampleRows());
+    const Status written = report.writePdf(QStringLiteral("/nonexistent-folder/r.pdf"));
+    QVERIFY(!written.ok());
+    QVERIFY(written.error().text().contains(QStringLiteral("/nonexistent-folder/r.pdf")));
 }
 
 QTEST_MAIN(TestReport)
