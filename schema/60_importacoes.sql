@@ -26,9 +26,18 @@ CREATE TABLE IF NOT EXISTS importacoes (
     situacao        CHAR(1) NOT NULL DEFAULT 'A', -- A stopped or running, C complete, D undone
     desfeita_em     DATETIME,
     desfeita_por    VARCHAR(30),
+    layout_def      LONGTEXT,              -- the layout as the run used it (JSON of its columns)
+    empresa         INT,                   -- empresa of the rows the run wrote
+    enc_pme         DOUBLE,                -- production charges in force, percent
+    enc_ind         DOUBLE,
     KEY ix_importacoes_sha256 (sha256),
     KEY ix_importacoes_data_pgto (data_pgto)
 );
+
+-- Added after the first databases had the table.
+ALTER TABLE importacoes ADD COLUMN IF NOT EXISTS layout_def LONGTEXT,
+    ADD COLUMN IF NOT EXISTS empresa INT, ADD COLUMN IF NOT EXISTS enc_pme DOUBLE,
+    ADD COLUMN IF NOT EXISTS enc_ind DOUBLE;
 
 -- Every line of a run's statement, with the outcome of its group.
 CREATE TABLE IF NOT EXISTS importacoes_linhas (
