@@ -77,8 +77,10 @@ int main(int argc, char* argv[])
     auto imported = importStatement(db, req);
     if (!imported)
         qFatal("%s", qPrintable(imported.error().text()));
+    const QString size = QStringLiteral("%1-lines").arg(lines);
     out << "import of " << lines << " lines: " << timer.elapsed() << " ms (" << imported->credits
         << " credits)\n";
+    bench::printMeasure(out, {QStringLiteral("import-recorded"), size, bench::secondsOf(timer), 0, 0, 0});
 
     ReconciliationRequest month;
     month.month = QDate(2024, 5, 1);
@@ -92,6 +94,7 @@ int main(int argc, char* argv[])
     out << "reconciliation of " << rec->lines.size() << " lines: " << reconcileMs
         << " ms (goal 2000 ms); received " << rec->office.counts[0] << ", underpaid "
         << rec->office.counts[1] << "\n";
+    bench::printMeasure(out, {QStringLiteral("reconciliation"), size, double(reconcileMs) / 1000, 0, 2, 0});
 
     timer.restart();
     auto undone = undoImport(db, imported->run, QStringLiteral("BENCH"));
@@ -101,6 +104,7 @@ int main(int argc, char* argv[])
     out << "undo of the import: " << undoMs << " ms (goal 10000 ms); ledger rows removed "
         << undone->removed.value(QStringLiteral("conta_produtor")) << ", receivables restored "
         << undone->restored.value(QStringLiteral("docreceber")) << "\n";
+    bench::printMeasure(out, {QStringLiteral("import-undo"), size, double(undoMs) / 1000, 0, 10, 0});
     out.flush();
     return reconcileMs <= 2000 && undoMs <= 10000 ? 0 : 2;
 }

@@ -124,7 +124,7 @@ Result<RematchOutcome> rematchImportLine(Db& db, const RematchRequest& req,
     if (lines->isEmpty())
         return Error{QStringLiteral("A importação Nº %1 não tem a linha %2.").arg(req.run).arg(req.line),
                      {}};
-    const QVariant outcome = lines->first()["resultado"];
+    const QVariant outcome = (*lines)[0]["resultado"];
     if (outcome.toString() != kNotFound)
         return Error{QStringLiteral("A linha %1 da importação Nº %2 não está sem proposta "
                                     "localizada (%3).")
@@ -140,8 +140,8 @@ Result<RematchOutcome> rematchImportLine(Db& db, const RematchRequest& req,
         return proposal.error();
 
     ChosenProposalGroup group;
-    group.retornoCode = lines->first()["grupo"].toInt();
-    group.installment = lines->first()["parcela"].toInt();
+    group.retornoCode = (*lines)[0]["grupo"].toInt();
+    group.installment = (*lines)[0]["parcela"].toInt();
     group.proposal = req.proposal;
     for (const Row& l : *lines) {
         group.base += l["valor_base"].toDouble();
