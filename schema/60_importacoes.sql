@@ -71,6 +71,25 @@ CREATE TABLE IF NOT EXISTS importacoes_alteracoes (
     depois          CHAR(32),
     pendente        TINYINT NOT NULL DEFAULT 1, -- depois still to be taken
     UNIQUE KEY ix_importacoes_alteracoes_linha (importacao, tabela, chave),
-    KEY ix_importacoes_alteracoes_chave (tabela, chave),
     KEY ix_importacoes_alteracoes_pendente (importacao, pendente)
 );
+
+-- The receivable a docreceber row of the history was, as the reconciliation looks for it: by
+-- due month, and by insurer, document and installment. Kept by the server from antes.
+ALTER TABLE importacoes_alteracoes
+    ADD COLUMN IF NOT EXISTS receber_cliente INT
+        AS (IF(tabela = 'docreceber', JSON_VALUE(antes, '$.cliente'), NULL)) PERSISTENT,
+    ADD COLUMN IF NOT EXISTS receber_doc VARCHAR(20)
+        AS (IF(tabela = 'docreceber', JSON_VALUE(antes, '$.doc'), NULL)) PERSISTENT,
+    ADD COLUMN IF NOT EXISTS receber_parc INT
+        AS (IF(tabela = 'docreceber', JSON_VALUE(antes, '$.parc'), NULL)) PERSISTENT,
+    ADD COLUMN IF NOT EXISTS receber_vencto DATE
+        AS (IF(tabela = 'docreceber', JSON_VALUE(antes, '$.vencto'), NULL)) PERSISTENT;
+-- Every look-up of a row's records reads the index alone.
+ALTER TABLE importacoes_alteracoes DROP INDEX IF EXISTS ix_importacoes_alteracoes_chave;
+CREATE INDEX IF NOT EXISTS ix_importacoes_alteracoes_tabela
+    ON importacoes_alteracoes (tabela, chave, operacao, importacao);
+CREATE INDEX IF NOT EXISTS ix_importacoes_alteracoes_vencto
+    ON importacoes_alteracoes (receber_vencto);
+CREATE INDEX IF NOT EXISTS ix_importacoes_alteracoes_receber
+    ON importacoes_alteracoes (receber_cliente, receber_doc, receber_parc);
