@@ -58,6 +58,9 @@ CREATE TABLE IF NOT EXISTS importacoes_linhas (
     KEY ix_importacoes_linhas_producao (producao, parcela)
 );
 
+-- A line looked up by its sheet row (a line written off again with a proposal chosen by hand).
+CREATE INDEX IF NOT EXISTS ix_importacoes_linhas_linha ON importacoes_linhas (importacao, linha);
+
 -- Every row a run inserted (operacao I, antes NULL), changed (A) or deleted (E), with the row
 -- as it was before (a JSON object of its columns) and a digest of the row as the run left it
 -- (NULL when the run left no such row).

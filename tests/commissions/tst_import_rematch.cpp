@@ -1,7 +1,9 @@
+#include "commissions/CommissionReconciliation.h"
 #include "commissions/ImportHistory.h"
 #include "commissions/ImportRematch.h"
 #include "commissions/ImportUndo.h"
 #include "commissions/StatementImport.h"
+#include "core/DatabaseBootstrap.h"
 #include "tests/commissions/ImportFixture.h"
 #include "tests/support/TestDatabase.h"
 
@@ -115,6 +117,7 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void commandLine();
+    void upgradeGivesAnOlderHistoryItsColumns();
 };
 
 // The re-run writes with the run's own layout: every layout the office has must come back
@@ -288,6 +291,45 @@ void TestImportRematch::commandLine()
     QCOMPARE(out, QStringLiteral("arvo: A linha 3 da importação Nº %1 não está sem proposta "
                                  "localizada (COM.GERADA).\n")
                       .arg(run));
+}
+
+// A database whose history predates the kept layout and the receivable columns: the upgrade
+// adds them (twice is harmless), fills them for the rows there, and a run without its layout
+// refuses the re-run.
+void TestImportRematch::upgradeGivesAnOlderHistoryItsColumns()
+{
+    QTemporaryDir dir;
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    const Scene s = setUp(db, LayoutId::Qualicorp, dir, QStringLiteral("X2"));
+    const int run = imported(db, s.request);
+    for (const char* sql :
+         {"ALTER TABLE importacoes_alteracoes DROP INDEX ix_importacoes_alteracoes_vencto, DROP "
+          "INDEX ix_importacoes_alteracoes_receber, DROP COLUMN receber_cliente, DROP COLUMN "
+          "receber_doc, DROP COLUMN receber_parc, DROP COLUMN receber_vencto",
+          "ALTER TABLE importacoes DROP COLUMN layout_def, DROP COLUMN empresa, DROP COLUMN "
+          "enc_pme, DROP COLUMN enc_ind",
+          "DROP INDEX ix_conta_produtor_pagamento ON conta_produtor"})
+        QVERIFY(db.execRaw(QString::fromLatin1(sql)));
+    for (int i = 0; i < 2; ++i) {
+        const Status st = upgradeDatabase(db);
+        QVERIFY2(st, qPrintable(st.ok() ? QString() : st.error().text()));
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('/', receber_doc, "
+                                      "receber_parc, receber_vencto)) FROM importacoes_alteracoes "
+                                      "WHERE operacao = 'E' AND tabela = 'docreceber'"))
+                 ->toString(),
+             QStringLiteral("P1/1/2024-05-10"));
+    auto out = rematchImportLine(db, rematch(run, 3, proposalCode(db, QStringLiteral("P2"))));
+    QVERIFY(!out);
+    QCOMPARE(out.error().message, QStringLiteral("A importação Nº %1 foi gravada sem o seu layout; "
+                                                 "importe o arquivo de novo para baixar a linha.")
+                                      .arg(run));
+    // The undo and the reconciliation read through the indexes the upgrade put back.
+    ReconciliationRequest month;
+    month.month = QDate(2024, 5, 1);
+    QVERIFY(reconcileCommissions(db, month));
+    QVERIFY(undoImport(db, run, QStringLiteral("JOAO")));
 }
 
 QTEST_GUILESS_MAIN(TestImportRematch)
