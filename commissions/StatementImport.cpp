@@ -1133,12 +1133,18 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
 
 namespace {
 
-/// The statement key with which the layout finds this proposal: the proposal column it
-/// compares first.
-QString keyFinding(const StatementLayout& layout, const Proposal& s)
+/// The statement key with which the layout finds this proposal and its receivable: the
+/// contract where the layout matches contracts and the receivable is looked up by nf (which
+/// holds the policy number), the proposal number otherwise.
+QString keyFinding(const Run& run, const Proposal& s)
 {
-    if (layout.match == ProposalMatch::InsurerContract ||
-        (layout.match == ProposalMatch::InsurerProposalOrContract && s.number.isEmpty()))
+    const ProposalMatch match = run.req.layout.match;
+    const bool byContract = match == ProposalMatch::InsurerContract ||
+                            match == ProposalMatch::InsurerProposalOrContract ||
+                            match == ProposalMatch::InsurerPrefix;
+    const auto [doc, nf] = receivableColumns(run, s);
+    if (match == ProposalMatch::InsurerContract ||
+        (byContract && !s.contract.isEmpty() && (s.number.isEmpty() || (nf && !doc))))
         return s.contract;
     return s.number;
 }
@@ -1173,7 +1179,7 @@ Result<StatementImportOutcome> writeOffWithProposal(Db& db, const StatementImpor
             QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), history};
 
     Group g;
-    g.key = keyFinding(req.layout, proposal);
+    g.key = keyFinding(run, proposal);
     g.installment = chosen.installment;
     g.base = chosen.base;
     g.paid = chosen.paid;

@@ -60,7 +60,8 @@ struct Scene
     StatementImportRequest request;
 };
 
-Scene setUp(Db& db, LayoutId id, const QTemporaryDir& dir, const QString& secondKey)
+/// With `pme`, P2 is a PME proposal whose policy CP2 is its contract and its receivable's nf.
+Scene setUp(Db& db, LayoutId id, const QTemporaryDir& dir, const QString& secondKey, bool pme = false)
 {
     Scene s;
     s.o = office(db, id == LayoutId::Medplan ? QStringLiteral("MEDPLAN") : QStringLiteral("AMIL"));
@@ -68,6 +69,13 @@ Scene setUp(Db& db, LayoutId id, const QTemporaryDir& dir, const QString& second
         proposal(db, s.o, QLatin1String(number));
     expected(db, s.o, QStringLiteral("P1"), 1, 90);
     expected(db, s.o, QStringLiteral("P2"), 1, 95);
+    if (pme) {
+        for (const char* sql : {"UPDATE seguros SET tipo = '01', contrato = 'CP2' WHERE proposta = 'P2'",
+                                "UPDATE docreceber SET nf = 'CP2' WHERE doc = 'P2'"}) {
+            if (!db.execRaw(QString::fromLatin1(sql)))
+                qFatal("%s", sql);
+        }
+    }
     const StatementLayout layout = layoutById(id);
     // The same file name in both offices: it is the rows' docorigem.
     QDir(dir.path()).mkpath(secondKey);
@@ -136,8 +144,10 @@ void TestImportRematch::layoutKeptWithTheRunReadsBack()
 void TestImportRematch::rerunWritesWhatAMatchedLineWould_data()
 {
     QTest::addColumn<int>("layout");
-    QTest::newRow("replace mode") << int(LayoutId::Qualicorp);
-    QTest::newRow("settle mode") << int(LayoutId::Medplan);
+    QTest::addColumn<bool>("pme");
+    QTest::newRow("replace mode") << int(LayoutId::Qualicorp) << false;
+    QTest::newRow("settle mode") << int(LayoutId::Medplan) << false;
+    QTest::newRow("a PME receivable found by its policy") << int(LayoutId::HumanaNew) << true;
 }
 
 // One office imports a statement where P2's line matched; another imports it with a key no
@@ -146,14 +156,17 @@ void TestImportRematch::rerunWritesWhatAMatchedLineWould_data()
 void TestImportRematch::rerunWritesWhatAMatchedLineWould()
 {
     QFETCH(int, layout);
+    QFETCH(bool, pme);
     QTemporaryDir dir;
     ARVO_TEST_DB(matched);
-    const Scene a = setUp(matched.db(), LayoutId(layout), dir, QStringLiteral("P2"));
+    const Scene a = setUp(matched.db(), LayoutId(layout), dir,
+                          pme ? QStringLiteral("CP2") : QStringLiteral("P2"), pme);
     const int runA = imported(matched.db(), a.request);
+    QCOMPARE((*importRun(matched.db(), runA))->outcomes.value(kCommissionWritten), 2);
 
     ARVO_TEST_DB(t);
     Db& db = t.db();
-    const Scene b = setUp(db, LayoutId(layout), dir, QStringLiteral("X2"));
+    const Scene b = setUp(db, LayoutId(layout), dir, QStringLiteral("X2"), pme);
     const QStringList before = snapshot(db);
     const int run = imported(db, b.request);
     QCOMPARE((*importRun(db, run))->outcomes.value(kNotFound), 1);
@@ -166,7 +179,7 @@ void TestImportRematch::rerunWritesWhatAMatchedLineWould()
     QVERIFY2(out, qPrintable(out.ok() ? QString() : out.error().text()));
     QCOMPARE(out->marker, kCommissionWritten);
     QCOMPARE(out->credits, 1);
-    QCOMPARE(out->charges, 1);
+    QCOMPARE(out->charges, pme ? 0 : 1); // no charge on PME lines here
     QCOMPARE(out->paid, 810.0);
 
     for (const char* table : {"conta_produtor", "docreceber"})
