@@ -72,15 +72,15 @@ Result<QStringList> dependencies(Db& db, int id, const QList<HistoryTable>& tabl
                             r["momento"].toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
 
     // A payment of a producer after a credit of the run: the run's credits grouped by producer
-    // and date, each group against that producer's payments from its date on (an index of
-    // payments per producer), so neither the ledger nor the history is walked whole.
+    // and date, each group against that producer's rows from its date on, so neither the
+    // ledger nor the history is walked whole.
     auto paid = db.select(
         QStringLiteral("SELECT DISTINCT P.data, COALESCE(F.nome, P.repasse) AS nome FROM (SELECT "
                        "C.repasse, C.data, MIN(C.codigo) AS codigo FROM importacoes_alteracoes A "
                        "FORCE INDEX (ix_importacoes_alteracoes_linha) STRAIGHT_JOIN conta_produtor C "
                        "ON C.codigo = A.chave WHERE A.importacao = :id AND A.tabela = "
                        "'conta_produtor' AND A.operacao = 'I' GROUP BY C.repasse, C.data) G "
-                       "STRAIGHT_JOIN conta_produtor P FORCE INDEX (ix_conta_produtor_pagamento) ON "
+                       "STRAIGHT_JOIN conta_produtor P FORCE INDEX (ix_conta_produtor_repasse) ON "
                        "P.repasse = G.repasse AND P.historico = 'Pagto de Comissão' AND P.data >= "
                        "G.data AND P.codigo > G.codigo LEFT JOIN fornecedores F ON F.codigo = "
                        "P.repasse ORDER BY P.data LIMIT 3"),

@@ -65,11 +65,6 @@ Status upgradeDatabase(Db& db)
             QStringLiteral("ALTER TABLE fornecedores ADD COLUMN IF NOT EXISTS repasse INT"));
         !st)
         return st;
-    // Indexes added after the first databases were created.
-    if (Status st = db.execRaw(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_conta_produtor_pagamento "
-                                              "ON conta_produtor (repasse, historico, data)"));
-        !st)
-        return st;
     // Our own schema files that may run again on an existing database.
     static const QStringList rerunnable{QStringLiteral("50_security.sql"),
                                         QStringLiteral("60_importacoes.sql")};

@@ -32,7 +32,6 @@ CREATE TABLE conta_produtor (
     KEY ix_conta_produtor_parcela (seguradora, producao, parcelas),
     KEY ix_conta_produtor_producao (producao),
     KEY ix_conta_produtor_repasse (repasse, data),
-    KEY ix_conta_produtor_pagamento (repasse, historico, data),
     KEY ix_conta_produtor_data (data, historico),
     KEY ix_conta_produtor_docorigem (docorigem)
 );

@@ -321,8 +321,7 @@ void TestImportRematch::upgradeGivesAnOlderHistoryItsColumns()
           "INDEX ix_importacoes_alteracoes_receber, DROP COLUMN receber_cliente, DROP COLUMN "
           "receber_doc, DROP COLUMN receber_parc, DROP COLUMN receber_vencto",
           "ALTER TABLE importacoes DROP COLUMN layout_def, DROP COLUMN empresa, DROP COLUMN "
-          "enc_pme, DROP COLUMN enc_ind",
-          "DROP INDEX ix_conta_produtor_pagamento ON conta_produtor"})
+          "enc_pme, DROP COLUMN enc_ind"})
         QVERIFY(db.execRaw(QString::fromLatin1(sql)));
     for (int i = 0; i < 2; ++i) {
         const Status st = upgradeDatabase(db);
