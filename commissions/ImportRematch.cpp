@@ -171,7 +171,9 @@ Result<RematchOutcome> rematchImportLine(Db& db, const RematchRequest& req,
     // The rows just recorded (still pending) that a later run recorded too: undoing either
     // would then be refused for good.
     auto shared = db.select(QStringLiteral("SELECT DISTINCT I.codigo, I.arquivo, I.momento FROM "
-                                           "importacoes_alteracoes A JOIN importacoes_alteracoes B "
+                                           "importacoes_alteracoes A FORCE INDEX "
+                                           "(ix_importacoes_alteracoes_pendente) JOIN "
+                                           "importacoes_alteracoes B "
                                            "ON B.tabela = A.tabela AND B.chave = A.chave AND "
                                            "B.importacao > A.importacao JOIN importacoes I ON "
                                            "I.codigo = B.importacao AND I.situacao <> 'D' WHERE "

@@ -103,8 +103,11 @@ Result<QStringList> dependencies(Db& db, int id, const QList<HistoryTable>& tabl
             return QStringLiteral("COALESCE(T.%1, JSON_VALUE(A.antes, '$.%1'))").arg(column);
         };
         auto changed = db.select(
+            // Walked by the run's own rows: ordered by codigo alone, the server would read the
+            // whole history looking for three changed rows that are usually not there.
             QStringLiteral("SELECT A.chave, T.%1 IS NULL AS gone, %2 AS what, %3 AS n FROM "
-                           "importacoes_alteracoes A LEFT JOIN %4 T ON T.%1 = A.chave WHERE "
+                           "importacoes_alteracoes A FORCE INDEX (ix_importacoes_alteracoes_linha) "
+                           "LEFT JOIN %4 T ON T.%1 = A.chave WHERE "
                            "A.importacao = :id AND A.tabela = '%4' AND NOT (A.depois <=> IF(T.%1 "
                            "IS NULL, NULL, MD5(%5))) ORDER BY A.codigo LIMIT 3")
                 .arg(key, named(what), named(n), t.name,
