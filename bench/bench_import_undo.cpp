@@ -1,6 +1,10 @@
 // A month of 20,000 expected commission receivables and a QUALICORP statement of 20,000 lines
 // paying them: the import, the month's reconciliation, and the undo of the whole import.
-// Run: build/bench/bench_import_undo [lines]
+// Run: build/bench/bench_import_undo [lines] [months]
+// With months, the database gets that many other months after the import: a copy of the run's
+// history per month (other keys, earlier due dates, numbered after the run so the undo's check
+// of later runs reads them) and ten receivables and ten ledger rows per statement line in other
+// months, so the timings show whether they follow the month or the years.
 
 #include "bench/BenchSupport.h"
 #include "commissions/CommissionReconciliation.h"
@@ -19,6 +23,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const int lines = bench::argument(argc, argv, 1, 20000);
+    const int months = bench::argument(argc, argv, 2, 0);
     bench::BenchDatabase base;
     if (!base.open(out))
         return 1;
@@ -77,8 +82,44 @@ int main(int argc, char* argv[])
     auto imported = importStatement(db, req);
     if (!imported)
         qFatal("%s", qPrintable(imported.error().text()));
+    const QString size = months > 0 ? QStringLiteral("%1-lines-%2-months").arg(lines).arg(months)
+                                    : QStringLiteral("%1-lines").arg(lines);
     out << "import of " << lines << " lines: " << timer.elapsed() << " ms (" << imported->credits
         << " credits)\n";
+    bench::printMeasure(out, {QStringLiteral("import-recorded"), size, bench::secondsOf(timer), 0, 0, 0});
+    if (months > 0) {
+        timer.restart();
+        bench::must(db, QStringLiteral("INSERT INTO importacoes (codigo, momento, operador, arquivo, "
+                                       "situacao, data_pgto) SELECT 1000 + seq, NOW(), 'BENCH', "
+                                       "'antigo.xlsx', 'C', '2023-01-15' - INTERVAL seq MONTH FROM "
+                                       "seq_1_to_%1")
+                            .arg(months));
+        bench::must(db, QStringLiteral("CREATE TEMPORARY TABLE bench_history SELECT tabela, chave, "
+                                       "operacao, antes, depois FROM importacoes_alteracoes WHERE "
+                                       "importacao = %1")
+                            .arg(imported->run));
+        for (int m = 1; m <= months; ++m)
+            bench::must(db, QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, "
+                                           "chave, operacao, antes, depois, pendente) SELECT %1, "
+                                           "tabela, chave + %2, operacao, REPLACE(antes, '2024-05-', "
+                                           "'%3'), depois, 0 FROM bench_history")
+                                .arg(1000 + m)
+                                .arg(1000000 * m)
+                                .arg(QDate(2023, 1, 1).addMonths(-m).toString(QStringLiteral("yyyy-MM-"))));
+        bench::must(db, QStringLiteral("INSERT INTO docreceber (cliente, empresa, tipo, doc, emissao, "
+                                       "vencto, valor, liquido, parc, producao, pgto, valorpago) SELECT "
+                                       "5, 1, 'OU', CONCAT('Z', seq), '2023-01-10', '2023-01-01' + "
+                                       "INTERVAL seq MOD 300 DAY, 1000, 200, 1, 1, '2023-12-01', 200 "
+                                       "FROM seq_1_to_%1")
+                            .arg(10 * lines));
+        bench::must(db, QStringLiteral("INSERT INTO conta_produtor (producao, data, parcelas, repasse, "
+                                       "credito, historico) SELECT 1, '2023-01-01' + INTERVAL seq MOD "
+                                       "300 DAY, 1, 10, 5, 'Pgto Com. Parc. 1' FROM seq_1_to_%1")
+                            .arg(10 * lines));
+        bench::must(db, QStringLiteral("ANALYZE TABLE importacoes, importacoes_alteracoes, docreceber, "
+                                       "conta_produtor"));
+        out << months << " months of history added in " << timer.elapsed() << " ms\n";
+    }
 
     ReconciliationRequest month;
     month.month = QDate(2024, 5, 1);
@@ -92,6 +133,7 @@ int main(int argc, char* argv[])
     out << "reconciliation of " << rec->lines.size() << " lines: " << reconcileMs
         << " ms (goal 2000 ms); received " << rec->office.counts[0] << ", underpaid "
         << rec->office.counts[1] << "\n";
+    bench::printMeasure(out, {QStringLiteral("reconciliation"), size, double(reconcileMs) / 1000, 0, 2, 0});
 
     timer.restart();
     auto undone = undoImport(db, imported->run, QStringLiteral("BENCH"));
@@ -101,6 +143,7 @@ int main(int argc, char* argv[])
     out << "undo of the import: " << undoMs << " ms (goal 10000 ms); ledger rows removed "
         << undone->removed.value(QStringLiteral("conta_produtor")) << ", receivables restored "
         << undone->restored.value(QStringLiteral("docreceber")) << "\n";
+    bench::printMeasure(out, {QStringLiteral("import-undo"), size, double(undoMs) / 1000, 0, 10, 0});
     out.flush();
     return reconcileMs <= 2000 && undoMs <= 10000 ? 0 : 2;
 }

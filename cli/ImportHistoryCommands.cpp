@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "commissions/ImportHistory.h"
+#include "commissions/ImportRematch.h"
 #include "commissions/ImportUndo.h"
 #include "core/InputHelpers.h"
 
@@ -8,6 +9,7 @@ namespace arvo::cli {
 
 int listImports(CliContext& ctx);
 int undoImportRun(CliContext& ctx);
+int rematchLine(CliContext& ctx);
 
 namespace {
 const CommandRegistration importsRegistration{
@@ -21,6 +23,15 @@ const CommandRegistration undoRegistration{
       flagOption("dry-run", "Check and undo, then write nothing."),
       valueOption("operator", "User name written in the audit row (default ARVO).", "name")},
      &undoImportRun}};
+const CommandRegistration rematchRegistration{
+    {QStringLiteral("rematch-line"),
+     QStringLiteral("rematch-line --import N --line L --proposal CODE [--dry-run] [--operator NAME]"),
+     {valueOption("import", "Number of the import run that holds the line.", "n"),
+      valueOption("line", "Sheet row of a line that matched no proposal (NÃO LOC.).", "row"),
+      valueOption("proposal", "Code of the proposal (seguros.codigo) the line belongs to.", "code"),
+      flagOption("dry-run", "Write the line off, then write nothing."),
+      valueOption("operator", "User name written in the audit rows (default ARVO).", "name")},
+     &rematchLine}};
 
 QString runLine(const ImportRun& r)
 {
@@ -92,6 +103,41 @@ int undoImportRun(CliContext& ctx)
         ctx.out << it.key() << ": " << it.value() << " removidas, "
                 << out->restored.value(it.key()) << " restauradas\n";
     ctx.out << (dryRun ? "simulação: nada foi desfeito\n" : "importação desfeita\n");
+    return 0;
+}
+
+int rematchLine(CliContext& ctx)
+{
+    RematchRequest req;
+    for (const auto& [name, field] : {std::pair{"import", &req.run}, std::pair{"line", &req.line},
+                                      std::pair{"proposal", &req.proposal}}) {
+        const QString option = QString::fromLatin1(name);
+        if (!ctx.isSet(option))
+            return fail(ctx, Error{QStringLiteral("Informe --import N, --line L e --proposal CÓDIGO."), {}});
+        auto value = intOption(ctx, option, 0, 1, std::numeric_limits<int>::max());
+        if (!value)
+            return fail(ctx, value.error());
+        *field = *value;
+    }
+    req.dryRun = ctx.isSet(QStringLiteral("dry-run"));
+    req.user = ctx.isSet(QStringLiteral("operator")) ? ctx.option(QStringLiteral("operator"))
+                                                     : QStringLiteral("ARVO");
+    auto open = ctx.connect(ctx.config.database);
+    if (!open)
+        return fail(ctx, open.error());
+    auto out = rematchImportLine(open->db, req);
+    if (!out)
+        return fail(ctx, out.error());
+    ctx.out << "importação: " << out->run << "\n"
+            << "linhas: " << out->lines << "\n"
+            << "resultado: " << out->marker << "\n"
+            << "créditos: " << out->credits << "\n"
+            << "encargos: " << out->charges << "\n"
+            << "recebimentos gravados: " << out->receivablesWritten << "\n"
+            << "recebimentos baixados: " << out->receivablesSettled << "\n"
+            << "total pago: " << QString::number(out->paid, 'f', 2) << "\n";
+    if (req.dryRun)
+        ctx.out << "simulação: nada foi gravado\n";
     return 0;
 }
 

@@ -12,23 +12,54 @@ namespace arvo {
 
 namespace {
 
+// The history is read from its own indexes first (STRAIGHT_JOIN, FORCE INDEX): importacoes is
+// small, and a plan starting from it walks every row a run recorded, which grows with each run.
+
+/// Joined to a receivable `%1`: the history row saying an import run (not undone) wrote it;
+/// NULL codigo when none did. A join rather than EXISTS, so the server looks each receivable up
+/// instead of gathering every row the imports ever wrote.
+const char* kWrittenJoin =
+    "LEFT JOIN (importacoes_alteracoes %2 STRAIGHT_JOIN importacoes %2I ON %2I.codigo = %2.importacao AND "
+    "%2I.situacao <> 'D') ON %2.tabela = 'docreceber' AND %2.chave = %1 AND %2.operacao = 'I'";
 /// A receivable row an import run wrote (and that no undo took back).
 const char* kWrittenByImport =
-    "EXISTS (SELECT 1 FROM importacoes_alteracoes WA JOIN importacoes WI ON WI.codigo = "
-    "WA.importacao AND WI.situacao <> 'D' WHERE WA.tabela = 'docreceber' AND WA.operacao = 'I' "
-    "AND WA.chave = %1)";
+    "EXISTS (SELECT 1 FROM importacoes_alteracoes WA STRAIGHT_JOIN importacoes WI ON WI.codigo = "
+    "WA.importacao AND WI.situacao <> 'D' WHERE WA.tabela = 'docreceber' AND WA.chave = %1 AND "
+    "WA.operacao = 'I')";
 /// A settled row an import wrote before the history existed: issued, due and paid on the
 /// statement's payment date, with the statement's file as origin.
 const char* kOldImportRow = "(%1.docorigem IS NOT NULL AND %1.emissao = %1.vencto AND %1.pgto = "
                             "%1.vencto)";
 /// The newest import run (not undone) that wrote or changed a receivable.
-const char* kRunOf = "(SELECT MAX(RA.importacao) FROM importacoes_alteracoes RA JOIN importacoes RI "
+const char* kRunOf = "(SELECT MAX(RA.importacao) FROM importacoes_alteracoes RA STRAIGHT_JOIN importacoes RI "
                      "ON RI.codigo = RA.importacao AND RI.situacao <> 'D' WHERE RA.tabela = "
                      "'docreceber' AND RA.chave = %1)";
+/// The other settled receivables of the same insurer, document and installment as `%1`
+/// (columns %2, %3, %4): the rows the imports wrote in place of an expected one.
+const char* kPaidJoin = "LEFT JOIN docreceber P ON P.cliente = %2 AND P.doc = %3 AND P.parc = %4 "
+                        "AND P.cod <> %1 AND P.pgto IS NOT NULL";
+
+/// `select` with its EXISTS tests run for each row, on the rows' indexes: left to itself the
+/// server gathers the whole set an EXISTS could match (every receivable, every row the
+/// history holds) once per query, which grows with the years instead of with the month.
+QString eachRow(const QString& select)
+{
+    return QStringLiteral("SET STATEMENT optimizer_switch = 'exists_to_in=off' FOR ") + select;
+}
+
+QString writtenJoin(const QString& key, const QString& alias)
+{
+    return QString::fromLatin1(kWrittenJoin).arg(key, alias);
+}
 
 QString writtenByImport(const QString& key)
 {
     return QString::fromLatin1(kWrittenByImport).arg(key);
+}
+
+QString runOf(const QString& key)
+{
+    return QString::fromLatin1(kRunOf).arg(key);
 }
 
 QString identity(const QVariant& insurer, const QString& doc, const QVariant& installment)
@@ -44,139 +75,108 @@ QString joinInts(const QList<int>& values)
     return out.join(QLatin1Char(','));
 }
 
-/// A temporary table of (cod, c, d, n) receivable identities, joined on docreceber's own index.
-class Identities
-{
-public:
-    explicit Identities(Db& db) : m_db(db) {}
-    ~Identities()
-    {
-        if (m_made)
-            (void)m_db.execRaw(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS arvo_conc_identidades"));
-    }
-    Identities(const Identities&) = delete;
-    Identities& operator=(const Identities&) = delete;
-
-    Status fill(const QList<ReconciliationLine>& lines, const QList<int>& codes)
-    {
-        for (const char* sql :
-             {"DROP TEMPORARY TABLE IF EXISTS arvo_conc_identidades",
-              "CREATE TEMPORARY TABLE arvo_conc_identidades (cod INT, c INT, d VARCHAR(20), n INT, "
-              "KEY (c, d, n)) ENGINE=MEMORY"}) {
-            if (auto st = m_db.execRaw(QString::fromLatin1(sql)); !st)
-                return st;
-            m_made = true;
-        }
-        constexpr qsizetype chunk = 1000;
-        for (qsizetype from = 0; from < lines.size(); from += chunk) {
-            QStringList values;
-            for (qsizetype i = from; i < std::min(lines.size(), from + chunk); ++i)
-                values << QStringLiteral("(%1,%2,%3,%4)")
-                              .arg(codes[i])
-                              .arg(lines[i].insurer)
-                              .arg(m_db.quote(lines[i].doc.left(20)))
-                              .arg(lines[i].installment);
-            if (auto st = m_db.execRaw(QStringLiteral("INSERT INTO arvo_conc_identidades VALUES ") +
-                                       values.join(QLatin1Char(',')));
-                !st)
-                return st;
-        }
-        return {};
-    }
-
-private:
-    Db& m_db;
-    bool m_made = false;
-};
-
 struct Month
 {
     QDate first;
     QDate last;
 };
 
-/// The receivables expected in the month: those still there, and those a statement import
-/// replaced. Each carries what was received on itself; the key is the receivable's cod.
-Result<QList<std::pair<int, ReconciliationLine>>> expectedReceivables(Db& db, const Month& m,
-                                                                      const ReconciliationRequest& req)
+/// An expected receivable with what was received for it: on itself when settled in place, and
+/// on every other settled row of its installment.
+struct Expected
 {
-    QList<std::pair<int, ReconciliationLine>> out;
+    int cod = 0; ///< docreceber.cod; negative for a row an import replaced
+    ReconciliationLine line;
+};
+
+/// Adds rows of (key, cliente, fantasia, doc, parc, producao, vencto, liquido, received, run,
+/// p_valor, p_run) to the expected receivables: one receivable per key, repeated once for each
+/// other settled row of its installment (p_valor, p_run; NULL when there is none). Read by
+/// position: a month has tens of thousands of them.
+void addExpected(QList<Expected>& out, const Rows& rows)
+{
+    for (const Row& r : rows) {
+        const QVariantList& v = r.values();
+        const int key = v[0].toInt();
+        if (out.isEmpty() || out.last().cod != key) {
+            ReconciliationLine l;
+            l.insurer = v[1].toInt();
+            l.insurerName = v[2].toString();
+            l.doc = v[3].toString();
+            l.installment = v[4].toInt();
+            l.proposal = v[5].toInt();
+            l.due = v[6].toDate();
+            l.expected = v[7].toDouble();
+            l.received = v[8].toDouble();
+            l.importRun = v[9].toInt();
+            out << Expected{key, l};
+        }
+        if (v[10].isNull())
+            continue;
+        ReconciliationLine& l = out.last().line;
+        l.received += v[10].toDouble();
+        l.importRun = std::max(l.importRun, v[11].toInt());
+    }
+}
+
+/// The receivables expected in the month, each with what was received for it: those still
+/// there, and those a statement import replaced (as the history keeps them, keyed by their
+/// negated cod: gone from docreceber, no other row can be one of them). In cod order, the rows
+/// still there first.
+Result<QList<Expected>> expectedReceivables(Db& db, const Month& m, const ReconciliationRequest& req)
+{
+    QList<Expected> out;
     Params params{{QStringLiteral("a"), m.first}, {QStringLiteral("b"), m.last}};
     QString filter;
+    QString replacedFilter;
     if (req.insurer) {
         params.insert(QStringLiteral("i"), *req.insurer);
         filter = QStringLiteral(" AND D.cliente = :i");
+        replacedFilter = QStringLiteral(" AND A.receber_cliente = :i");
     }
+    // Settled in place: what it received, and the import that settled it.
     auto present = db.select(
         QStringLiteral("SELECT D.cod, D.cliente, C.fantasia, D.doc, D.parc, D.producao, D.vencto, "
-                       "D.liquido, D.pgto, D.valorpago, %1 AS run FROM docreceber D LEFT JOIN "
-                       "clientes C ON C.codigo = D.cliente WHERE D.vencto BETWEEN :a AND :b%2 AND "
-                       "NOT %3 AND NOT %4")
-            .arg(QString::fromLatin1(kRunOf).arg(QStringLiteral("D.cod")), filter,
-                 writtenByImport(QStringLiteral("D.cod")),
-                 QString::fromLatin1(kOldImportRow).arg(QStringLiteral("D"))),
+                       "D.liquido, IF(D.pgto <> '0000-00-00', D.valorpago, NULL), IF(D.pgto <> "
+                       "'0000-00-00', %1, NULL), P.valorpago, %2 FROM docreceber D FORCE INDEX "
+                       "(ix_docreceber_vencto) LEFT JOIN "
+                       "clientes C ON C.codigo = D.cliente %3 %4 WHERE D.vencto BETWEEN :a AND :b%5 "
+                       "AND W.codigo IS NULL AND NOT %6 ORDER BY D.cod")
+            .arg(runOf(QStringLiteral("D.cod")), runOf(QStringLiteral("P.cod")),
+                 writtenJoin(QStringLiteral("D.cod"), QStringLiteral("W")),
+                 QString::fromLatin1(kPaidJoin)
+                     .arg(QStringLiteral("D.cod"), QStringLiteral("D.cliente"),
+                          QStringLiteral("D.doc"), QStringLiteral("D.parc")),
+                 filter, QString::fromLatin1(kOldImportRow).arg(QStringLiteral("D"))),
         params);
     if (!present)
         return present.error();
-    for (const Row& r : *present) {
-        ReconciliationLine l;
-        l.insurer = r["cliente"].toInt();
-        l.insurerName = r["fantasia"].toString();
-        l.doc = r["doc"].toString();
-        l.installment = r["parc"].toInt();
-        l.proposal = r["producao"].toInt();
-        l.due = r["vencto"].toDate();
-        l.expected = r["liquido"].toDouble();
-        if (!r["pgto"].isNull() && r["pgto"].toDate().isValid()) {
-            l.received = r["valorpago"].toDouble();
-            l.importRun = r["run"].toInt();
-        }
-        out << std::pair{r["cod"].toInt(), l};
-    }
+    addExpected(out, *present);
 
-    // Replaced by an import: the row as it was before, in the history.
-    Params json{{QStringLiteral("a"), m.first.toString(Qt::ISODate)},
-                {QStringLiteral("b"), m.last.toString(Qt::ISODate)}};
-    QString jsonFilter;
-    if (req.insurer) {
-        json.insert(QStringLiteral("i"), *req.insurer);
-        jsonFilter = QStringLiteral(" AND JSON_VALUE(A.antes, '$.cliente') = :i");
-    }
-    auto replaced = db.select(
-        QStringLiteral("SELECT A.chave, A.importacao, C.fantasia, JSON_VALUE(A.antes, '$.cliente') "
-                       "AS cliente, JSON_VALUE(A.antes, '$.doc') AS doc, JSON_VALUE(A.antes, "
-                       "'$.parc') AS parc, JSON_VALUE(A.antes, '$.producao') AS producao, "
-                       "JSON_VALUE(A.antes, '$.vencto') AS vencto, JSON_VALUE(A.antes, '$.liquido') "
-                       "AS liquido, JSON_VALUE(A.antes, '$.emissao') AS emissao, JSON_VALUE(A.antes, "
-                       "'$.pgto') AS pgto, JSON_VALUE(A.antes, '$.docorigem') AS docorigem FROM "
-                       "importacoes_alteracoes A JOIN importacoes I ON I.codigo = A.importacao AND "
-                       "I.situacao <> 'D' LEFT JOIN clientes C ON C.codigo = JSON_VALUE(A.antes, "
-                       "'$.cliente') WHERE A.tabela = 'docreceber' AND A.operacao = 'E' AND "
-                       "JSON_VALUE(A.antes, '$.vencto') BETWEEN :a AND :b%1 AND NOT EXISTS (SELECT 1 "
-                       "FROM docreceber D WHERE D.cod = A.chave) AND NOT %2 ORDER BY A.chave")
-            .arg(jsonFilter, writtenByImport(QStringLiteral("A.chave"))),
-        json);
+    // Replaced by an import: the row as it was before, in the history; the run that replaced it.
+    auto replaced = db.select(eachRow(
+        QStringLiteral("SELECT -A.chave, A.receber_cliente, C.fantasia, A.receber_doc, "
+                       "A.receber_parc, JSON_VALUE(A.antes, '$.producao'), A.receber_vencto, "
+                       "JSON_VALUE(A.antes, '$.liquido'), NULL, A.importacao, P.valorpago, %1 FROM "
+                       "importacoes_alteracoes A FORCE INDEX (ix_importacoes_alteracoes_vencto) "
+                       "STRAIGHT_JOIN importacoes I ON I.codigo = A.importacao AND "
+                       "I.situacao <> 'D' LEFT JOIN clientes C ON C.codigo = A.receber_cliente %2 %3 "
+                       "WHERE A.receber_vencto BETWEEN :a AND :b AND A.tabela = 'docreceber' AND "
+                       "A.operacao = 'E'%4 AND W.codigo IS NULL AND NOT EXISTS (SELECT 1 FROM "
+                       "docreceber D WHERE D.cod = A.chave) AND NOT (JSON_VALUE(A.antes, "
+                       "'$.docorigem') IS NOT NULL AND JSON_VALUE(A.antes, '$.emissao') = "
+                       "A.receber_vencto AND JSON_VALUE(A.antes, '$.pgto') = A.receber_vencto) "
+                       "ORDER BY A.chave")
+            .arg(runOf(QStringLiteral("P.cod")),
+                 writtenJoin(QStringLiteral("A.chave"), QStringLiteral("W")),
+                 QString::fromLatin1(kPaidJoin)
+                     .arg(QStringLiteral("A.chave"), QStringLiteral("A.receber_cliente"),
+                          QStringLiteral("A.receber_doc"), QStringLiteral("A.receber_parc")),
+                 replacedFilter)),
+        params);
     if (!replaced)
         return replaced.error();
-    QSet<int> seen;
-    for (const Row& r : *replaced) {
-        const int cod = r["chave"].toInt();
-        const QString due = r["vencto"].toString();
-        if (seen.contains(cod) ||
-            (!r["docorigem"].isNull() && r["emissao"].toString() == due && r["pgto"].toString() == due))
-            continue;
-        seen.insert(cod);
-        ReconciliationLine l;
-        l.insurer = r["cliente"].toInt();
-        l.insurerName = r["fantasia"].toString();
-        l.doc = r["doc"].toString();
-        l.installment = r["parc"].toInt();
-        l.proposal = r["producao"].toInt();
-        l.due = QDate::fromString(due, Qt::ISODate);
-        l.expected = r["liquido"].toDouble();
-        l.importRun = r["importacao"].toInt();
-        out << std::pair{-cod, l}; // gone from docreceber: no other row can be this one
-    }
+    addExpected(out, *replaced);
     return out;
 }
 
@@ -211,33 +211,13 @@ Result<Reconciliation> reconcileCommissions(Db& db, const ReconciliationRequest&
     if (!found)
         return found.error();
     QList<ReconciliationLine> expected;
-    QList<int> codes;
-    QHash<QString, qsizetype> byIdentity;
-    for (const auto& [cod, line] : *found) {
-        const QString id = identity(line.insurer, line.doc, line.installment);
+    QSet<QString> byIdentity;
+    for (const Expected& e : *found) {
+        const QString id = identity(e.line.insurer, e.line.doc, e.line.installment);
         if (byIdentity.contains(id))
             continue;
-        byIdentity.insert(id, expected.size());
-        expected << line;
-        codes << cod;
-    }
-
-    // What else was paid for the same installments: the rows the imports wrote in their place.
-    Identities identities(db);
-    if (auto st = identities.fill(expected, codes); !st)
-        return st.error();
-    auto paid = db.select(QStringLiteral("SELECT E.c, E.d, E.n, D.valorpago, %1 AS run FROM "
-                                         "arvo_conc_identidades E JOIN docreceber D ON D.cliente = "
-                                         "E.c AND D.doc = E.d AND D.parc = E.n WHERE D.cod <> E.cod "
-                                         "AND D.pgto IS NOT NULL")
-                              .arg(QString::fromLatin1(kRunOf).arg(QStringLiteral("D.cod"))));
-    if (!paid)
-        return paid.error();
-    for (const Row& r : *paid) {
-        ReconciliationLine& l = expected[byIdentity.value(identity(r["c"], r["d"].toString(), r["n"]))];
-        l.received += r["valorpago"].toDouble();
-        if (r["run"].toInt() > 0)
-            l.importRun = r["run"].toInt();
+        byIdentity.insert(id);
+        expected << e.line;
     }
     for (ReconciliationLine& l : expected) {
         l.difference = l.expected - l.received;
@@ -309,37 +289,32 @@ Result<Reconciliation> reconcileCommissions(Db& db, const ReconciliationRequest&
             out.lines << l;
         }
 
-        // Installments the imports paid that no receivable expected.
+        // Installments the imports paid that no receivable expected: no other receivable of
+        // the installment that no import wrote, and none that an import replaced.
         filter = req.insurer ? QStringLiteral(" AND D.cliente = :i") : QString();
-        auto written = db.select(
+        auto written = db.select(eachRow(
             QStringLiteral("SELECT D.cod, D.cliente, C.fantasia, D.doc, D.parc, D.producao, "
-                           "D.valorpago, A.importacao FROM importacoes_alteracoes A JOIN docreceber D "
+                           "D.valorpago, A.importacao FROM importacoes_alteracoes A FORCE INDEX "
+                           "(ix_importacoes_alteracoes_linha) STRAIGHT_JOIN docreceber D "
                            "ON D.cod = A.chave LEFT JOIN clientes C ON C.codigo = D.cliente WHERE "
                            "A.importacao IN (%1) AND A.tabela = 'docreceber' AND A.operacao = 'I'%2 "
                            "AND NOT EXISTS (SELECT 1 FROM docreceber X WHERE X.cliente = D.cliente "
                            "AND X.doc = D.doc AND X.parc = D.parc AND X.cod <> D.cod AND NOT %3 AND "
-                           "NOT %4) ORDER BY D.cod")
+                           "NOT %4) AND NOT EXISTS (SELECT 1 FROM importacoes_alteracoes B FORCE "
+                           "INDEX (ix_importacoes_alteracoes_receber) STRAIGHT_JOIN importacoes BI "
+                           "ON BI.codigo = B.importacao AND BI.situacao <> 'D' WHERE "
+                           "B.receber_cliente = D.cliente AND B.receber_doc = D.doc AND "
+                           "B.receber_parc = D.parc AND B.tabela = 'docreceber' AND B.operacao = 'E' "
+                           "AND NOT %5) ORDER BY D.cod")
                 .arg(in, filter, writtenByImport(QStringLiteral("X.cod")),
-                     QString::fromLatin1(kOldImportRow).arg(QStringLiteral("X"))),
+                     QString::fromLatin1(kOldImportRow).arg(QStringLiteral("X")),
+                     writtenByImport(QStringLiteral("B.chave")))),
             params);
         if (!written)
             return written.error();
-        // Expected receivables an import replaced, due in any month.
-        auto replaced = db.select(
-            QStringLiteral("SELECT JSON_VALUE(B.antes, '$.cliente') AS c, JSON_VALUE(B.antes, "
-                           "'$.doc') AS d, JSON_VALUE(B.antes, '$.parc') AS n FROM "
-                           "importacoes_alteracoes B JOIN importacoes BI ON BI.codigo = B.importacao "
-                           "AND BI.situacao <> 'D' WHERE B.tabela = 'docreceber' AND B.operacao = "
-                           "'E' AND NOT %1")
-                .arg(writtenByImport(QStringLiteral("B.chave"))));
-        if (!replaced)
-            return replaced.error();
-        QSet<QString> wasExpected;
-        for (const Row& r : *replaced)
-            wasExpected.insert(identity(r["c"], r["d"].toString(), r["n"]));
         for (const Row& r : *written) {
             const QString id = identity(r["cliente"], r["doc"].toString(), r["parc"]);
-            if (byIdentity.contains(id) || wasExpected.contains(id))
+            if (byIdentity.contains(id))
                 continue;
             ReconciliationLine l;
             l.status = ReconciliationStatus::Unexpected;

@@ -1,8 +1,11 @@
 #include "commissions/ImportHistory.h"
+#include "commissions/StatementLayouts.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 namespace arvo {
@@ -159,8 +162,9 @@ Status ImportRecorder::begin(const ImportRunInfo& info)
         return source.error();
     auto inserted = m_db.exec(
         QStringLiteral("INSERT INTO importacoes (momento, operador, arquivo, sha256, seguradora, "
-                       "administradora, origem, layout, data_pgto, conta) VALUES (NOW(), :u, :f, "
-                       ":h, NULLIF(:c, 0), NULLIF(:a, 0), :o, :l, :d, NULLIF(:k, ''))"),
+                       "administradora, origem, layout, data_pgto, conta, layout_def, empresa, "
+                       "enc_pme, enc_ind) VALUES (NOW(), :u, :f, :h, NULLIF(:c, 0), NULLIF(:a, 0), "
+                       ":o, :l, :d, NULLIF(:k, ''), :j, :e, :ep, :ei)"),
         {{QStringLiteral("u"), info.user.left(30)},
          {QStringLiteral("f"), QFileInfo(info.filePath).fileName().left(255)},
          {QStringLiteral("h"), *sha},
@@ -168,9 +172,13 @@ Status ImportRecorder::begin(const ImportRunInfo& info)
          {QStringLiteral("a"), info.administrator},
          {QStringLiteral("o"), source->isNull() ? QStringLiteral("PLANILHA MULTI-SEGURADORAS")
                                                 : source->toString().left(70)},
-         {QStringLiteral("l"), info.layout.left(30)},
+         {QStringLiteral("l"), info.layout.auditName.left(30)},
          {QStringLiteral("d"), info.paymentDate},
-         {QStringLiteral("k"), info.account}});
+         {QStringLiteral("k"), info.account},
+         {QStringLiteral("j"), layoutJson(info.layout)},
+         {QStringLiteral("e"), info.company},
+         {QStringLiteral("ep"), info.encPme},
+         {QStringLiteral("ei"), info.encInd}});
     if (!inserted)
         return inserted.error();
     auto id = m_db.lastInsertId();
@@ -308,6 +316,44 @@ Status ImportRecorder::finish(int lines, int groups, int credits, int charges, i
     if (!st)
         return st.error();
     return {};
+}
+
+Status ImportRecorder::addToCounts(int credits, int charges, int written, int settled)
+{
+    auto st = m_db.exec(QStringLiteral("UPDATE importacoes SET creditos = COALESCE(creditos, 0) + "
+                                       ":c, encargos = COALESCE(encargos, 0) + :e, "
+                                       "receber_gravados = COALESCE(receber_gravados, 0) + :w, "
+                                       "receber_baixados = COALESCE(receber_baixados, 0) + :s "
+                                       "WHERE codigo = :id"),
+                        {{QStringLiteral("c"), credits},
+                         {QStringLiteral("e"), charges},
+                         {QStringLiteral("w"), written},
+                         {QStringLiteral("s"), settled},
+                         {QStringLiteral("id"), m_id}});
+    if (!st)
+        return st.error();
+    return {};
+}
+
+QString layoutJson(const StatementLayout& layout)
+{
+    LayoutDefinition definition;
+    definition.layout = layout;
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(layoutColumns(definition))).toJson(QJsonDocument::Compact));
+}
+
+Result<StatementLayout> layoutFromJson(const QString& json)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
+    if (!doc.isObject())
+        return Error{QStringLiteral("O layout guardado com a importação não pôde ser lido."),
+                     error.errorString()};
+    auto definition = layoutFromColumns(doc.object().toVariantMap());
+    if (!definition)
+        return definition.error();
+    return definition->layout;
 }
 
 QString importStateText(QChar state)

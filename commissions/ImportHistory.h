@@ -30,10 +30,13 @@ struct ImportRunInfo
     QString filePath;
     int insurer = 0;       ///< clientes.codigo; 0 for none
     int administrator = 0; ///< adma.codigo; 0 for none
-    QString layout;        ///< the layout's name
+    StatementLayout layout; ///< kept whole, so one of the run's groups can be written again
     QDate paymentDate;
     QString account;
     QString user;
+    int company = 1;       ///< empresa of the rows written
+    double encPme = 0;     ///< production charges in force, percent
+    double encInd = 0;
 };
 
 /// Records one statement import run in the history tables: the run, its statement lines with
@@ -47,6 +50,8 @@ public:
 
     /// Starts the run (an importacoes row); the file's SHA-256 is taken here.
     Status begin(const ImportRunInfo& info);
+    /// Records further writes into run `id`, which exists already.
+    void resume(int id) { m_id = id; }
     /// The run's number (importacoes.codigo); 0 before begin().
     int id() const { return m_id; }
 
@@ -75,6 +80,8 @@ public:
     /// Marks the run complete with its counts.
     Status finish(int lines, int groups, int credits, int charges, int written, int settled,
                   double totalPaid);
+    /// Adds rows written later for one of the run's groups to its counts.
+    Status addToCounts(int credits, int charges, int written, int settled);
 
 private:
     Result<HistoryTable> table(const QString& name);
@@ -89,6 +96,10 @@ private:
 Result<HistoryTable> historyTable(Db& db, const QString& table);
 /// "JSON_OBJECT('a', T.a, ...)" over `columns` of the table aliased `alias`.
 QString jsonOfColumns(const QStringList& columns, const QString& alias);
+
+/// A layout as the history keeps it (its layoutsextrato columns as JSON), and back.
+QString layoutJson(const StatementLayout& layout);
+Result<StatementLayout> layoutFromJson(const QString& json);
 
 /// SHA-256 of a file's bytes, in lower-case hex; an Error when it cannot be read.
 Result<QString> fileSha256(const QString& path);

@@ -44,15 +44,25 @@ Result<QStringList> dependencies(Db& db, int id, const QList<HistoryTable>& tabl
     QStringList reasons;
     const Params run{{QStringLiteral("id"), id}};
 
-    auto later = db.select(
+    // Later runs that took the same rows or installments. Read from this run's rows outwards,
+    // so the cost follows the run, not the years of history behind it; and only when a later
+    // run is there at all.
+    auto laterRuns = db.scalar(QStringLiteral("SELECT COUNT(*) FROM importacoes WHERE codigo > :id "
+                                              "AND situacao <> 'D'"),
+                               run);
+    if (!laterRuns)
+        return laterRuns.error();
+    auto later = laterRuns->toInt() == 0 ? Result<Rows>(Rows()) : db.select(
         QStringLiteral(
-            "SELECT I.codigo, I.arquivo, I.momento FROM importacoes I WHERE I.situacao <> 'D' "
-            "AND I.codigo > :id AND (EXISTS (SELECT 1 FROM importacoes_alteracoes A JOIN "
-            "importacoes_alteracoes B ON B.tabela = A.tabela AND B.chave = A.chave AND "
-            "B.importacao = I.codigo WHERE A.importacao = :id AND A.tabela <> 'retorno') OR "
-            "EXISTS (SELECT 1 FROM importacoes_linhas L JOIN importacoes_linhas M ON M.producao = "
-            "L.producao AND M.parcela = L.parcela AND M.importacao = I.codigo WHERE L.importacao "
-            "= :id AND L.producao IS NOT NULL)) ORDER BY I.codigo LIMIT 3"),
+            "SELECT I.codigo, I.arquivo, I.momento FROM importacoes I WHERE I.situacao <> 'D' AND "
+            "(I.codigo IN (SELECT B.importacao FROM importacoes_alteracoes A FORCE INDEX "
+            "(ix_importacoes_alteracoes_linha) STRAIGHT_JOIN importacoes_alteracoes B FORCE INDEX "
+            "(ix_importacoes_alteracoes_tabela) ON B.tabela = A.tabela AND B.chave = A.chave AND "
+            "B.importacao > A.importacao WHERE A.importacao = :id AND A.tabela <> 'retorno') OR "
+            "I.codigo IN (SELECT M.importacao FROM importacoes_linhas L STRAIGHT_JOIN "
+            "importacoes_linhas M FORCE INDEX (ix_importacoes_linhas_producao) ON M.producao = "
+            "L.producao AND M.parcela = L.parcela AND M.importacao > L.importacao WHERE "
+            "L.importacao = :id AND L.producao IS NOT NULL)) ORDER BY I.codigo LIMIT 3"),
         run);
     if (!later)
         return later.error();
@@ -61,13 +71,19 @@ Result<QStringList> dependencies(Db& db, int id, const QList<HistoryTable>& tabl
                        .arg(r["codigo"].toString(), r["arquivo"].toString(),
                             r["momento"].toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
 
+    // A payment of a producer after a credit of the run: the run's credits grouped by producer
+    // and date, each group against that producer's rows from its date on, so neither the
+    // ledger nor the history is walked whole.
     auto paid = db.select(
-        QStringLiteral("SELECT DISTINCT P.data, COALESCE(F.nome, P.repasse) AS nome FROM "
-                       "importacoes_alteracoes A JOIN conta_produtor C ON C.codigo = A.chave JOIN "
-                       "conta_produtor P ON P.repasse = C.repasse AND P.data >= C.data AND "
-                       "P.historico = 'Pagto de Comissão' AND P.codigo > C.codigo LEFT JOIN "
-                       "fornecedores F ON F.codigo = P.repasse WHERE A.importacao = :id AND "
-                       "A.tabela = 'conta_produtor' AND A.operacao = 'I' ORDER BY P.data LIMIT 3"),
+        QStringLiteral("SELECT DISTINCT P.data, COALESCE(F.nome, P.repasse) AS nome FROM (SELECT "
+                       "C.repasse, C.data, MIN(C.codigo) AS codigo FROM importacoes_alteracoes A "
+                       "FORCE INDEX (ix_importacoes_alteracoes_linha) STRAIGHT_JOIN conta_produtor C "
+                       "ON C.codigo = A.chave WHERE A.importacao = :id AND A.tabela = "
+                       "'conta_produtor' AND A.operacao = 'I' GROUP BY C.repasse, C.data) G "
+                       "STRAIGHT_JOIN conta_produtor P FORCE INDEX (ix_conta_produtor_repasse) ON "
+                       "P.repasse = G.repasse AND P.historico = 'Pagto de Comissão' AND P.data >= "
+                       "G.data AND P.codigo > G.codigo LEFT JOIN fornecedores F ON F.codigo = "
+                       "P.repasse ORDER BY P.data LIMIT 3"),
         run);
     if (!paid)
         return paid.error();
@@ -87,8 +103,11 @@ Result<QStringList> dependencies(Db& db, int id, const QList<HistoryTable>& tabl
             return QStringLiteral("COALESCE(T.%1, JSON_VALUE(A.antes, '$.%1'))").arg(column);
         };
         auto changed = db.select(
+            // Walked by the run's own rows: ordered by codigo alone, the server would read the
+            // whole history looking for three changed rows that are usually not there.
             QStringLiteral("SELECT A.chave, T.%1 IS NULL AS gone, %2 AS what, %3 AS n FROM "
-                           "importacoes_alteracoes A LEFT JOIN %4 T ON T.%1 = A.chave WHERE "
+                           "importacoes_alteracoes A FORCE INDEX (ix_importacoes_alteracoes_linha) "
+                           "LEFT JOIN %4 T ON T.%1 = A.chave WHERE "
                            "A.importacao = :id AND A.tabela = '%4' AND NOT (A.depois <=> IF(T.%1 "
                            "IS NULL, NULL, MD5(%5))) ORDER BY A.codigo LIMIT 3")
                 .arg(key, named(what), named(n), t.name,

@@ -719,24 +719,19 @@ Status settleReceivables(Run& run, const QMap<int, double>& settlements)
                       codes.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
-/// Writes off groups `from` up to `to` (or fewer: see chunkEnd) in the current transaction;
-/// returns where the next chunk starts and what each group wrote.
-Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const QList<Group>& groups,
-                                                               qsizetype from, qsizetype to)
+/// Writes off the groups from `from` on, one per proposal slot (the proposal each found, or
+/// none), in the current transaction, recording every write in the run's history without
+/// flushing it; returns what each group wrote.
+Result<QList<GroupResult>> writeGroups(Run& run, const QList<Group>& groups, qsizetype from,
+                                       const QList<std::optional<Proposal>>& proposals)
 {
-    run.history.dropOutcomes();
-    auto proposals = findProposals(run, groups, from, to);
-    if (!proposals)
-        return proposals.error();
-    const qsizetype end = chunkEnd(run, groups, from, *proposals);
-    proposals->resize(end - from);
-
+    const qsizetype end = from + proposals.size();
     LedgerView ledger;
-    if (auto st = ledger.load(run, groups, from, *proposals); !st)
+    if (auto st = ledger.load(run, groups, from, proposals); !st)
         return st.error();
-    QList<std::optional<int>> receivables(proposals->size());
+    QList<std::optional<int>> receivables(proposals.size());
     if (run.req.layout.mode == ReceivableMode::Settle) {
-        auto found = findReceivables(run, groups, from, *proposals);
+        auto found = findReceivables(run, groups, from, proposals);
         if (!found)
             return found.error();
         receivables = *found;
@@ -744,11 +739,11 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
 
     ChunkPlan plan;
     for (qsizetype i = from; i < end; ++i) {
-        const GroupResult one = planGroup(run, groups[i], (*proposals)[i - from],
+        const GroupResult one = planGroup(run, groups[i], proposals[i - from],
                                           receivables[i - from], ledger, plan);
         plan.retornoByMarker[one.marker] << QString::number(groups[i].retornoCode);
         plan.results << one;
-        const auto& proposal = (*proposals)[i - from];
+        const auto& proposal = proposals[i - from];
         run.history.groupOutcome(groups[i].retornoCode, one.marker, proposal ? proposal->code : 0);
     }
 
@@ -826,9 +821,38 @@ Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const Q
             !st)
             return st.error();
     }
+    return plan.results;
+}
+
+/// Writes off groups `from` up to `to` (or fewer: see chunkEnd) in the current transaction;
+/// returns where the next chunk starts and what each group wrote.
+Result<std::pair<qsizetype, QList<GroupResult>>> writeOffChunk(Run& run, const QList<Group>& groups,
+                                                               qsizetype from, qsizetype to)
+{
+    run.history.dropOutcomes();
+    auto proposals = findProposals(run, groups, from, to);
+    if (!proposals)
+        return proposals.error();
+    const qsizetype end = chunkEnd(run, groups, from, *proposals);
+    proposals->resize(end - from);
+    auto results = writeGroups(run, groups, from, *proposals);
+    if (!results)
+        return results.error();
     if (auto st = run.history.flush(); !st)
         return st.error();
-    return std::pair{end, plan.results};
+    return std::pair{end, *results};
+}
+
+/// Adds what the groups wrote to the outcome.
+void addResults(StatementImportOutcome& out, const QList<GroupResult>& results)
+{
+    for (const GroupResult& one : results) {
+        out.outcomes[one.marker] += 1;
+        out.credits += one.credits;
+        out.charges += one.charges;
+        out.receivablesWritten += one.receivablesWritten;
+        out.receivablesSettled += one.receivablesSettled;
+    }
 }
 
 /// One unit of writing: a transaction of its own, or a savepoint inside a dry run's transaction.
@@ -876,13 +900,7 @@ Result<qsizetype> writeOff(Run& run, const QList<Group>& groups, qsizetype from,
         return r.error();
     if (auto st = step.commit(); !st)
         return st.error();
-    for (const GroupResult& one : r->second) {
-        out.outcomes[one.marker] += 1;
-        out.credits += one.credits;
-        out.charges += one.charges;
-        out.receivablesWritten += one.receivablesWritten;
-        out.receivablesSettled += one.receivablesSettled;
-    }
+    addResults(out, r->second);
     return r->first;
 }
 
@@ -1019,8 +1037,9 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
             if (!tx->started())
                 return tx->started().error();
         }
-        if (auto st = history.begin({req.filePath, req.insurer, req.administrator,
-                                     req.layout.auditName, req.paymentDate, req.account, req.user});
+        if (auto st = history.begin({req.filePath, req.insurer, req.administrator, req.layout,
+                                     req.paymentDate, req.account, req.user, req.company,
+                                     req.encPme, req.encInd});
             !st)
             return st.error();
         if (auto st = history.captureRows(QStringLiteral("retorno"), QStringLiteral("FROM retorno T"),
@@ -1109,6 +1128,74 @@ Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequ
     }
     reportProgress(progress, total, total, QStringLiteral("Importação Finalizada!!!"));
     // A dry run's transaction rolls back as it goes out of scope.
+    return out;
+}
+
+namespace {
+
+/// The statement key with which the layout finds this proposal and its receivable: the
+/// contract where the layout matches contracts and the receivable is looked up by nf (which
+/// holds the policy number), the proposal number otherwise.
+QString keyFinding(const Run& run, const Proposal& s)
+{
+    const ProposalMatch match = run.req.layout.match;
+    const bool byContract = match == ProposalMatch::InsurerContract ||
+                            match == ProposalMatch::InsurerProposalOrContract ||
+                            match == ProposalMatch::InsurerPrefix;
+    const auto [doc, nf] = receivableColumns(run, s);
+    if (match == ProposalMatch::InsurerContract ||
+        (byContract && !s.contract.isEmpty() && (s.number.isEmpty() || (nf && !doc))))
+        return s.contract;
+    return s.number;
+}
+
+} // namespace
+
+Result<StatementImportOutcome> writeOffWithProposal(Db& db, const StatementImportRequest& req,
+                                                    ImportRecorder& history,
+                                                    const ChosenProposalGroup& chosen,
+                                                    const CommissionRules& rules)
+{
+    auto row = db.selectOne(QStringLiteral("SELECT ") + QString::fromLatin1(kProposalColumns) +
+                                QStringLiteral("FROM seguros S ") +
+                                QString::fromLatin1(kProposalJoins) +
+                                QStringLiteral("WHERE S.codigo = :c"),
+                            {{QStringLiteral("c"), chosen.proposal}});
+    if (!row)
+        return row.error();
+    if (!row->has_value())
+        return Error{QStringLiteral("A proposta de código %1 está sem vendedor, seguradora, produto "
+                                    "ou segurado cadastrado.")
+                         .arg(chosen.proposal),
+                     {}};
+    const Proposal proposal = proposalFrom(**row);
+
+    WorkTables work(db);
+    if (auto st = work.make(); !st)
+        return st.error();
+    const QString fileName = QFileInfo(req.filePath).fileName();
+    Run run{db, req, rules, fileName, fileName.left(50),
+            req.today.isValid() ? req.today : QDate::currentDate(),
+            QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), history};
+
+    Group g;
+    g.key = keyFinding(run, proposal);
+    g.installment = chosen.installment;
+    g.base = chosen.base;
+    g.paid = chosen.paid;
+    g.retornoCode = chosen.retornoCode;
+    g.paymentDate = req.paymentDate;
+    g.negative = chosen.base < 0 || chosen.paid < 0;
+    history.dropOutcomes();
+    auto results = writeGroups(run, {g}, 0, {proposal});
+    if (!results)
+        return results.error();
+
+    StatementImportOutcome out;
+    out.run = history.id();
+    out.groups = 1;
+    addResults(out, *results);
+    out.totalPaid = g.paid;
     return out;
 }
 

@@ -11,6 +11,8 @@
 
 namespace arvo {
 
+class ImportRecorder;
+
 /// Outcome markers stored in retorno.obs.
 inline const QString kCommissionWritten = QStringLiteral("COM.GERADA");
 inline const QString kNoCommission = QStringLiteral("SEM COMISSÃO");
@@ -77,5 +79,27 @@ struct StatementImportOutcome
 Result<StatementImportOutcome> importStatement(Db& db, const StatementImportRequest& request,
                                                const CommissionRules& rules = {},
                                                const Progress& progress = {});
+
+/// One statement group of an import run, to be written off with a proposal chosen by hand.
+struct ChosenProposalGroup
+{
+    int retornoCode = 0; ///< the group's first line: importacoes_linhas.grupo
+    int installment = 0;
+    double base = 0;     ///< the group's lines summed in sheet order, as the import sums them
+    double paid = 0;
+    int proposal = 0;    ///< seguros.codigo chosen
+};
+
+/// Writes off one group as importStatement() would have, had its key found `group.proposal`
+/// from the start: the credit, the production charge and the receivable, with the statement
+/// key taken as the proposal's own (the value the layout compares), so the receivable the
+/// proposal expects is found. Runs in the caller's transaction; every write goes to `history`
+/// (an existing run), which the caller flushes. `request` is the run's: its file name, payment
+/// date, layout, account, company, charges and user. An Error when the proposal lacks a seller,
+/// insurer, product or insured. The outcome counts this one group.
+Result<StatementImportOutcome> writeOffWithProposal(Db& db, const StatementImportRequest& request,
+                                                    ImportRecorder& history,
+                                                    const ChosenProposalGroup& group,
+                                                    const CommissionRules& rules = {});
 
 } // namespace arvo

@@ -26,9 +26,18 @@ CREATE TABLE IF NOT EXISTS importacoes (
     situacao        CHAR(1) NOT NULL DEFAULT 'A', -- A stopped or running, C complete, D undone
     desfeita_em     DATETIME,
     desfeita_por    VARCHAR(30),
+    layout_def      LONGTEXT,              -- the layout as the run used it (JSON of its columns)
+    empresa         INT,                   -- empresa of the rows the run wrote
+    enc_pme         DOUBLE,                -- production charges in force, percent
+    enc_ind         DOUBLE,
     KEY ix_importacoes_sha256 (sha256),
     KEY ix_importacoes_data_pgto (data_pgto)
 );
+
+-- Added after the first databases had the table.
+ALTER TABLE importacoes ADD COLUMN IF NOT EXISTS layout_def LONGTEXT,
+    ADD COLUMN IF NOT EXISTS empresa INT, ADD COLUMN IF NOT EXISTS enc_pme DOUBLE,
+    ADD COLUMN IF NOT EXISTS enc_ind DOUBLE;
 
 -- Every line of a run's statement, with the outcome of its group.
 CREATE TABLE IF NOT EXISTS importacoes_linhas (
@@ -49,6 +58,9 @@ CREATE TABLE IF NOT EXISTS importacoes_linhas (
     KEY ix_importacoes_linhas_producao (producao, parcela)
 );
 
+-- A line looked up by its sheet row (a line written off again with a proposal chosen by hand).
+CREATE INDEX IF NOT EXISTS ix_importacoes_linhas_linha ON importacoes_linhas (importacao, linha);
+
 -- Every row a run inserted (operacao I, antes NULL), changed (A) or deleted (E), with the row
 -- as it was before (a JSON object of its columns) and a digest of the row as the run left it
 -- (NULL when the run left no such row).
@@ -62,6 +74,25 @@ CREATE TABLE IF NOT EXISTS importacoes_alteracoes (
     depois          CHAR(32),
     pendente        TINYINT NOT NULL DEFAULT 1, -- depois still to be taken
     UNIQUE KEY ix_importacoes_alteracoes_linha (importacao, tabela, chave),
-    KEY ix_importacoes_alteracoes_chave (tabela, chave),
     KEY ix_importacoes_alteracoes_pendente (importacao, pendente)
 );
+
+-- The receivable a docreceber row of the history was, as the reconciliation looks for it: by
+-- due month, and by insurer, document and installment. Kept by the server from antes.
+ALTER TABLE importacoes_alteracoes
+    ADD COLUMN IF NOT EXISTS receber_cliente INT
+        AS (IF(tabela = 'docreceber', JSON_VALUE(antes, '$.cliente'), NULL)) PERSISTENT,
+    ADD COLUMN IF NOT EXISTS receber_doc VARCHAR(20)
+        AS (IF(tabela = 'docreceber', JSON_VALUE(antes, '$.doc'), NULL)) PERSISTENT,
+    ADD COLUMN IF NOT EXISTS receber_parc INT
+        AS (IF(tabela = 'docreceber', JSON_VALUE(antes, '$.parc'), NULL)) PERSISTENT,
+    ADD COLUMN IF NOT EXISTS receber_vencto DATE
+        AS (IF(tabela = 'docreceber', JSON_VALUE(antes, '$.vencto'), NULL)) PERSISTENT;
+-- Every look-up of a row's records reads the index alone.
+ALTER TABLE importacoes_alteracoes DROP INDEX IF EXISTS ix_importacoes_alteracoes_chave;
+CREATE INDEX IF NOT EXISTS ix_importacoes_alteracoes_tabela
+    ON importacoes_alteracoes (tabela, chave, operacao, importacao);
+CREATE INDEX IF NOT EXISTS ix_importacoes_alteracoes_vencto
+    ON importacoes_alteracoes (receber_vencto);
+CREATE INDEX IF NOT EXISTS ix_importacoes_alteracoes_receber
+    ON importacoes_alteracoes (receber_cliente, receber_doc, receber_parc);

@@ -1,6 +1,8 @@
 #include "commissions/screens/UnitFrmConciliacaoComissoes.h"
 
+#include "commissions/ImportRematch.h"
 #include "commissions/ImportUndo.h"
+#include "commissions/ManualWriteOff.h"
 #include "commissions/StatementSources.h"
 #include "commissions/screens/ReconciliationReport.h"
 #include "core/InputHelpers.h"
@@ -13,6 +15,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -66,12 +69,90 @@ QString dateText(const QDate& d)
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
+const QString kRematchCaption = QStringLiteral("Vincular Proposta");
+
+/// Asks which proposal a statement line belongs to: a search by number, contract or insured's
+/// name, starting with the line's key; the chosen proposal's code.
+std::optional<int> searchProposal(Db& db, const QString& key, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(kRematchCaption);
+    dialog.resize(760, 420);
+    auto* by = new QComboBox;
+    by->setObjectName(QStringLiteral("cbpesquisa"));
+    by->addItems({QStringLiteral("Proposta"), QStringLiteral("Contrato"), QStringLiteral("Nome Segurado")});
+    auto* text = new QLineEdit(key);
+    text->setObjectName(QStringLiteral("edpesquisa"));
+    auto* search = button(QStringLiteral("btpesquisar"), QStringLiteral("&Pesquisar"));
+    auto* found = grid(QStringLiteral("DBGrid1"),
+                       {QStringLiteral("Código"), QStringLiteral("Proposta"), QStringLiteral("Contrato"),
+                        QStringLiteral("Segurado"), QStringLiteral("Seguradora"), QStringLiteral("Vendedor"),
+                        QStringLiteral("Produto")});
+    const int widths[] = {60, 90, 90, 170, 120, 90};
+    for (int c = 0; c < 6; ++c)
+        found->setColumnWidth(c, widths[c]);
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* ok = buttons->addButton(QStringLiteral("&Baixar Linha"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("btok"));
+    buttons->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
+
+    auto* fields = new QHBoxLayout;
+    fields->addWidget(new QLabel(QStringLiteral("Pesquisar por")));
+    fields->addWidget(by);
+    fields->addWidget(text, 1);
+    fields->addWidget(search);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Linha do extrato: %1").arg(key)));
+    layout->addLayout(fields);
+    layout->addWidget(found, 1);
+    layout->addWidget(buttons);
+
+    QObject::connect(search, &QPushButton::clicked, &dialog, [&] {
+        auto rows = writeOffProposals(db, ProposalSearch(by->currentIndex() == 0   ? ProposalSearch::Proposal
+                                                         : by->currentIndex() == 1 ? ProposalSearch::Contract
+                                                                                   : ProposalSearch::Name),
+                                      text->text());
+        if (!rows) {
+            showError(rows.error());
+            return;
+        }
+        found->setRowCount(int(rows->size()));
+        for (int i = 0; i < rows->size(); ++i) {
+            const Row& r = (*rows)[i];
+            setCell(found, i, 0, r["codigo"].toString(), true);
+            setCell(found, i, 1, r["proposta"].toString());
+            setCell(found, i, 2, r["contrato"].toString());
+            setCell(found, i, 3, r["nomesegurado"].toString());
+            setCell(found, i, 4, r["fantasia"].toString());
+            setCell(found, i, 5, r["apelido"].toString());
+            setCell(found, i, 6, r["produto"].toString());
+        }
+        if (rows->isEmpty())
+            inform(QStringLiteral("Nenhuma proposta encontrada."), kRematchCaption);
+        else
+            found->selectRow(0);
+    });
+    QObject::connect(text, &QLineEdit::returnPressed, search, &QPushButton::click);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        if (found->currentRow() < 0)
+            inform(QStringLiteral("Selecione uma proposta."), kRematchCaption);
+        else
+            dialog.accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(found, &QTableWidget::cellDoubleClicked, &dialog, [&] { dialog.accept(); });
+    if (dialog.exec() != QDialog::Accepted || found->currentRow() < 0)
+        return std::nullopt;
+    return found->item(found->currentRow(), 0)->text().toInt();
+}
+
 } // namespace
 
 TFrmConciliacaoComissoes::TFrmConciliacaoComissoes(Db& db, const QString& currentUser, QWidget* parent)
     : QDialog(parent), m_db(db), m_user(currentUser),
       m_exportFolder(QDir::home().filePath(QStringLiteral("relatorios"))),
-      m_viewer([this](const report::Report& r) { r.preview(this); }), m_opener(&openWithDesktop)
+      m_viewer([this](const report::Report& r) { r.preview(this); }), m_opener(&openWithDesktop),
+      m_chooseProposal([this](const QString& key) { return searchProposal(m_db, key, this); })
 {
     setWindowTitle(QStringLiteral("Conciliação de Comissões"));
     resize(1200, 680);
@@ -118,6 +199,7 @@ TFrmConciliacaoComissoes::TFrmConciliacaoComissoes(Db& db, const QString& curren
     lbfaltando->setWordWrap(true);
     btproposta = button(QStringLiteral("btproposta"), QStringLiteral("Abrir &Proposta"));
     btimportacao = button(QStringLiteral("btimportacao"), QStringLiteral("Ver &Importação"));
+    btvincular = button(QStringLiteral("btvincular"), QStringLiteral("&Vincular Proposta"));
 
     DBGrid2 = grid(QStringLiteral("DBGrid2"),
                    {QStringLiteral("Nº"), QStringLiteral("Data/Hora"), QStringLiteral("Usuário"),
@@ -134,6 +216,7 @@ TFrmConciliacaoComissoes::TFrmConciliacaoComissoes(Db& db, const QString& curren
     DBGrid3->setColumnWidth(1, 140);
     DBGrid3->setColumnWidth(5, 140);
     btdesfazer = button(QStringLiteral("btdesfazer"), QStringLiteral("&Desfazer Importação"));
+    btvincularlinha = button(QStringLiteral("btvincularlinha"), QStringLiteral("&Vincular Proposta"));
 
     auto* fields = new QHBoxLayout;
     fields->addWidget(new QLabel(QStringLiteral("Mês")));
@@ -159,6 +242,7 @@ TFrmConciliacaoComissoes::TFrmConciliacaoComissoes(Db& db, const QString& curren
     auto* recButtons = new QHBoxLayout;
     recButtons->addWidget(btproposta);
     recButtons->addWidget(btimportacao);
+    recButtons->addWidget(btvincular);
     recButtons->addStretch();
     auto* recLayout = new QVBoxLayout(recPage);
     recLayout->addWidget(split, 1);
@@ -169,6 +253,7 @@ TFrmConciliacaoComissoes::TFrmConciliacaoComissoes(Db& db, const QString& curren
     auto* importPage = new QWidget;
     auto* importButtons = new QHBoxLayout;
     importButtons->addWidget(btdesfazer);
+    importButtons->addWidget(btvincularlinha);
     importButtons->addStretch();
     auto* importLayout = new QVBoxLayout(importPage);
     importLayout->addWidget(DBGrid2, 1);
@@ -195,6 +280,8 @@ TFrmConciliacaoComissoes::TFrmConciliacaoComissoes(Db& db, const QString& curren
     connect(btproposta, &QPushButton::clicked, this, &TFrmConciliacaoComissoes::btpropostaClick);
     connect(btimportacao, &QPushButton::clicked, this, &TFrmConciliacaoComissoes::btimportacaoClick);
     connect(btdesfazer, &QPushButton::clicked, this, &TFrmConciliacaoComissoes::btdesfazerClick);
+    connect(btvincular, &QPushButton::clicked, this, &TFrmConciliacaoComissoes::btvincularClick);
+    connect(btvincularlinha, &QPushButton::clicked, this, &TFrmConciliacaoComissoes::btvincularlinhaClick);
     connect(btsair, &QPushButton::clicked, this, &QDialog::accept);
     connect(DBGrid2, &QTableWidget::itemSelectionChanged, this, &TFrmConciliacaoComissoes::DBGrid2Click);
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, &TFrmConciliacaoComissoes::btpropostaClick);
@@ -419,6 +506,65 @@ void TFrmConciliacaoComissoes::btdesfazerClick()
     showImports(run.id);
     if (m_rec)
         btconciliarClick();
+}
+
+void TFrmConciliacaoComissoes::btvincularClick()
+{
+    const ReconciliationLine* l = currentLine();
+    if (!l || l->importRun <= 0 || l->sheetRow <= 0) {
+        inform(QStringLiteral("Selecione uma linha do extrato sem proposta localizada."), kRematchCaption);
+        return;
+    }
+    rematchLine(l->importRun, l->sheetRow, l->doc);
+}
+
+void TFrmConciliacaoComissoes::btvincularlinhaClick()
+{
+    const int run = DBGrid2->currentRow();
+    const int line = DBGrid3->currentRow();
+    if (run < 0 || run >= m_runs.size() || line < 0 || !DBGrid3->item(line, 5) ||
+        DBGrid3->item(line, 5)->text() != kNotFound) {
+        inform(QStringLiteral("Selecione uma linha do extrato sem proposta localizada."), kRematchCaption);
+        return;
+    }
+    rematchLine(m_runs[run].id, DBGrid3->item(line, 0)->text().toInt(), DBGrid3->item(line, 1)->text());
+}
+
+void TFrmConciliacaoComissoes::rematchLine(int run, int line, const QString& key)
+{
+    const std::optional<int> proposal = m_chooseProposal(key);
+    if (!proposal)
+        return;
+    RematchRequest req;
+    req.run = run;
+    req.line = line;
+    req.proposal = *proposal;
+    req.user = m_user;
+    req.today = screenToday();
+    setCursor(Qt::BusyCursor);
+    auto out = rematchImportLine(m_db, req);
+    unsetCursor();
+    if (!out) {
+        if (out.error().detail.isEmpty())
+            inform(out.error().message, kRematchCaption, MsgIcon::Warning);
+        else
+            showError(out.error());
+        return;
+    }
+    inform(QStringLiteral("Linha %1 da importação Nº %2 baixada: %3.").arg(line).arg(run).arg(out->marker),
+           kRematchCaption);
+    if (m_rec)
+        btconciliarClick();
+    showImports(run);
+    const int at = [&] {
+        for (int i = 0; i < DBGrid3->rowCount(); ++i) {
+            if (DBGrid3->item(i, 0) && DBGrid3->item(i, 0)->text().toInt() == line)
+                return i;
+        }
+        return -1;
+    }();
+    if (at >= 0)
+        DBGrid3->selectRow(at);
 }
 
 void TFrmConciliacaoComissoes::btrelatorioClick()

@@ -39,6 +39,13 @@ public:
     /// Where "Excel" writes and how it opens the workbook.
     void setExportFolder(const QString& folder) { m_exportFolder = folder; }
     void setExportOpener(std::function<arvo::Status(const QString&)> opener);
+    /// How "Vincular Proposta" asks for the proposal of an unmatched line (its statement key
+    /// given): seguros.codigo, or nothing when the user gives up. A search dialog unless
+    /// replaced (tests).
+    void setProposalChooser(std::function<std::optional<int>(const QString&)> chooser)
+    {
+        m_chooseProposal = std::move(chooser);
+    }
 
 public Q_SLOTS:
     void btconciliarClick();
@@ -47,6 +54,8 @@ public Q_SLOTS:
     void btpropostaClick();
     void btimportacaoClick();
     void btdesfazerClick();
+    void btvincularClick();
+    void btvincularlinhaClick();
     void DBGrid2Click();
 
 private:
@@ -54,6 +63,7 @@ private:
     void showReconciliation();
     void showImports(int select = 0);
     const arvo::ReconciliationLine* currentLine() const;
+    void rematchLine(int run, int line, const QString& key);
 
     arvo::Db& m_db;
     QString m_user;
@@ -64,6 +74,7 @@ private:
     std::function<void(const arvo::report::Report&)> m_viewer;
     std::function<void(int)> m_openProposal;
     std::function<arvo::Status(const QString&)> m_opener;
+    std::function<std::optional<int>(const QString&)> m_chooseProposal;
 
     QLineEdit* memes;
     QComboBox* cbseguradora;
@@ -79,7 +90,9 @@ private:
     QLabel* lbfaltando;
     QPushButton* btproposta;
     QPushButton* btimportacao;
+    QPushButton* btvincular;
     QTableWidget* DBGrid2;
     QTableWidget* DBGrid3;
     QPushButton* btdesfazer;
+    QPushButton* btvincularlinha;
 };

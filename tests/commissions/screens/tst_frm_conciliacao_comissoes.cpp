@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QApplication>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace arvo;
 using namespace arvo::test;
@@ -78,6 +80,7 @@ class TestFrmConciliacaoComissoes : public QObject
 private Q_SLOTS:
     void reconcilesShowsTheImportAndUndoesIt();
     void importScreenAsksBeforeTheSameFileAgain();
+    void unmatchedLineGetsItsProposal();
 };
 
 void TestFrmConciliacaoComissoes::reconcilesShowsTheImportAndUndoesIt()
@@ -182,6 +185,59 @@ void TestFrmConciliacaoComissoes::importScreenAsksBeforeTheSameFileAgain()
     QCOMPARE(recorder.texts().size(), 2);
     QCOMPARE(recorder.lastText(), QStringLiteral("Importação Finalizada!!!"));
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM importacoes")), 2);
+}
+
+// The line no proposal had is A3's: chosen in the search dialog, it is written off into its
+// import and the month shows A3 paid short instead of an unexpected line.
+void TestFrmConciliacaoComissoes::unmatchedLineGetsItsProposal()
+{
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    QTemporaryDir dir;
+    month(db, dir);
+    MessageRecorder recorder;
+    TFrmConciliacaoComissoes screen(db, QStringLiteral("JOAO"));
+    screen.show();
+    child<QLineEdit>(screen, "memes")->setText(QStringLiteral("05/2024"));
+    child<QPushButton>(screen, "btconciliar")->click();
+    auto* lines = child<QTableWidget>(screen, "DBGrid1");
+    lines->selectRow(rowOf(lines, 2, QStringLiteral("A1")));
+    child<QPushButton>(screen, "btvincular")->click();
+    QCOMPARE(recorder.texts(), QStringList{"Selecione uma linha do extrato sem proposta localizada."});
+    recorder.clear();
+
+    const int row = rowOf(lines, 2, QStringLiteral("X9"));
+    const QString sheetRow = lines->item(row, 9)->text();
+    lines->selectRow(row);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Vincular Proposta"));
+        child<QLineEdit>(*dialog, "edpesquisa")->setText(QStringLiteral("A3"));
+        child<QPushButton>(*dialog, "btpesquisar")->click();
+        QCOMPARE(child<QTableWidget>(*dialog, "DBGrid1")->rowCount(), 1);
+        if (const QString shot = shotPath(QStringLiteral("vincular.png")); !shot.isEmpty())
+            dialog->grab().save(shot);
+        child<QPushButton>(*dialog, "btok")->click();
+    });
+    child<QPushButton>(screen, "btvincular")->click();
+    QCOMPARE(recorder.texts(),
+             QStringList{QStringLiteral("Linha %1 da importação Nº 1 baixada: COM.GERADA.").arg(sheetRow)});
+    const Reconciliation& rec = *screen.reconciliation();
+    QCOMPARE(rec.office.counts[int(ReconciliationStatus::Unexpected)], 0);
+    QCOMPARE(rec.office.counts[int(ReconciliationStatus::Underpaid)], 2);
+    const int a3 = rowOf(lines, 2, QStringLiteral("A3"));
+    QCOMPARE(lines->item(a3, 1)->text(), QStringLiteral("Recebido a menor"));
+    QCOMPARE(lines->item(a3, 6)->text(), QStringLiteral("40,00"));
+    auto* statement = child<QTableWidget>(screen, "DBGrid3");
+    QCOMPARE(statement->item(statement->currentRow(), 5)->text(), kCommissionWritten);
+    if (const QString shot = shotPath(QStringLiteral("vinculada.png")); !shot.isEmpty())
+        screen.grab().save(shot);
+
+    // From the statement lines, a line that matched is not offered again.
+    recorder.clear();
+    child<QPushButton>(screen, "btvincularlinha")->click();
+    QCOMPARE(recorder.texts(), QStringList{"Selecione uma linha do extrato sem proposta localizada."});
 }
 
 QTEST_MAIN(TestFrmConciliacaoComissoes)
