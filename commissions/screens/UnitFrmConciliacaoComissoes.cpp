@@ -183,7 +183,7 @@ TFrmConciliacaoComissoes::TFrmConciliacaoComissoes(Db& db, const QString& curren
                     QStringLiteral("Parc"), QStringLiteral("Vencimento"), QStringLiteral("Esperado"),
                     QStringLiteral("Recebido"), QStringLiteral("Diferença"), QStringLiteral("Importação"),
                     QStringLiteral("Linha")});
-    const int widths[] = {130, 110, 90, 40, 80, 80, 80, 80, 70, 45};
+    const int widths[] = {120, 125, 80, 40, 85, 75, 75, 75, 80, 45};
     for (int c = 0; c < 10; ++c)
         DBGrid1->setColumnWidth(c, widths[c]);
     m_chart = new QChartView;
