@@ -209,8 +209,13 @@ int main(int argc, char* argv[])
     }
     const auto slowest = std::max_element(timings.begin(), timings.end(),
                                           [](const Timing& a, const Timing& b) { return a.pdfMs < b.pdfMs; });
-    if (slowest != timings.end())
+    if (slowest != timings.end()) {
         out << "slowest: " << slowest->name << " " << slowest->pdfMs << " ms (query "
             << slowest->queryMs << " ms)\n";
+        // Every production report, query and PDF, within 2 s: the slowest one is the measure.
+        bench::printMeasure(out, {QStringLiteral("production-reports-slowest"),
+                                  QStringLiteral("%1-proposals").arg(count),
+                                  slowest->pdfMs / 1000.0, 0, 2.0, 0});
+    }
     return 0;
 }
