@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 #include "finance/Payables.h"
+#include "finance/PayablesQuery.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -103,5 +104,21 @@ int main(int argc, char* argv[])
                                   againMs / 1000.0, 0, 2.0, 0});
         out.flush();
     }
+    // The consult refreshes the charges and lists the open documents with their totals.
+    PayableFilter filter;
+    filter.option = PayableOption::Open;
+    qint64 listed = 0;
+    const qint64 consultMs = timed([&] {
+        auto consult = consultPayables(db, filter);
+        if (!consult) {
+            out << "error: " << consult.error().text() << "\n";
+            out.flush();
+            std::exit(1);
+        }
+        listed = consult->rows.size();
+    });
+    out << "consult em aberto: " << listed << " rows\n";
+    bench::printMeasure(out, {QStringLiteral("payables-list-open"), QStringLiteral("%1-rows").arg(listed),
+                              consultMs / 1000.0, 0, 0, 0});
     return 0;
 }
