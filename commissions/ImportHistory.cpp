@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <utility>
+
 namespace arvo {
 
 namespace {
@@ -224,6 +226,7 @@ Status ImportRecorder::captureRows(const QString& name, const QString& from, QCh
     auto t = table(name);
     if (!t)
         return t.error();
+    m_pending.insert(name);
     return m_db.execRaw(
         QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, operacao, "
                        "antes) SELECT %1, '%2', T.%3, '%4', %5 %6 ON DUPLICATE KEY UPDATE "
@@ -240,11 +243,15 @@ Status ImportRecorder::recordInserted(const QString& name, qint64 first, qint64 
     if (!t)
         return t.error();
     const QString key = Db::quoteName(t->key);
+    // The digest is taken here, in the same statement: a row just inserted is as the run leaves
+    // it unless the run captures it again, and a later flush() then takes it anew. Taking it at
+    // flush() instead would rewrite every inserted record once more.
     return m_db.execRaw(
-        QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, operacao) "
-                       "SELECT %1, '%2', T.%3, 'I' FROM %2 T WHERE T.%3 BETWEEN %4 AND %5 "
-                       "ON DUPLICATE KEY UPDATE pendente = 1")
-            .arg(QString::number(m_id), name, key, QString::number(first), QString::number(last)));
+        QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, operacao, "
+                       "depois, pendente) SELECT %1, '%2', T.%3, 'I', MD5(%6), 0 FROM %2 T WHERE "
+                       "T.%3 BETWEEN %4 AND %5 ON DUPLICATE KEY UPDATE depois = VALUES(depois)")
+            .arg(QString::number(m_id), name, key, QString::number(first), QString::number(last),
+                 jsonOfColumns(t->digestColumns, QStringLiteral("T"))));
 }
 
 Status ImportRecorder::recordLastInsert(const QString& name, qint64 count)
@@ -277,13 +284,10 @@ Status ImportRecorder::flush()
             return st;
     }
     m_outcomes.clear();
-    auto pending = m_db.select(QStringLiteral("SELECT DISTINCT tabela FROM importacoes_alteracoes "
-                                              "WHERE importacao = %1 AND pendente = 1")
-                                   .arg(run));
-    if (!pending)
-        return pending.error();
-    for (const Row& r : *pending) {
-        auto t = table(r.value(0).toString());
+    // Only captured rows wait for their digest; the tables they are in are known here.
+    const QSet<QString> pending = std::exchange(m_pending, {});
+    for (const QString& name : pending) {
+        auto t = table(name);
         if (!t)
             return t.error();
         const QString key = Db::quoteName(t->key);

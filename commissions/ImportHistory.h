@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -64,7 +65,8 @@ public:
     /// table's rows `T`) as they are now, before the run changes (operation 'A') or deletes
     /// ('E') them. A row the run already recorded keeps its first record.
     Status captureRows(const QString& table, const QString& from, QChar operation);
-    /// Records the rows of `table` with keys `first` to `last` as inserted by the run.
+    /// Records the rows of `table` with keys `first` to `last` as inserted by the run, with the
+    /// digest of each as it is now: a row the run changes afterwards must be captured again.
     Status recordInserted(const QString& table, qint64 first, qint64 last);
     /// Records the `count` rows the last insert of this connection wrote into `table`: an
     /// insert of several rows gets consecutive keys from LAST_INSERT_ID().
@@ -74,7 +76,7 @@ public:
     void groupOutcome(int groupCode, const QString& marker, int proposal);
     /// Forgets the outcomes not yet stored (their transaction was rolled back).
     void dropOutcomes() { m_outcomes.clear(); }
-    /// Stores the pending outcomes and takes the digest of every row recorded since the last
+    /// Stores the pending outcomes and takes the digest of every row captured since the last
     /// flush as it stands now. Call it before committing each transaction of the run.
     Status flush();
     /// Marks the run complete with its counts.
@@ -90,6 +92,7 @@ private:
     int m_id = 0;
     QHash<QString, HistoryTable> m_tables;
     QStringList m_outcomes; ///< "SELECT group, marker, proposal" rows not yet stored
+    QSet<QString> m_pending; ///< tables with rows captured since the last flush()
 };
 
 /// The description of a table of the database.
