@@ -21,6 +21,13 @@ bool digested(const QString& table, const QString& column)
     return !(table == QLatin1String("conta_produtor") && column == QLatin1String("saldo"));
 }
 
+/// retorno is the work table of the latest import: every import and analysis rewrites it, and
+/// the undo judges it by whether it still holds the run's lines, so its rows take no digest.
+bool digestedTable(const QString& table)
+{
+    return table != QLatin1String("retorno");
+}
+
 QString joinInts(const QList<int>& values)
 {
     QStringList out;
@@ -106,6 +113,7 @@ Result<HistoryTable> historyTable(Db& db, const QString& table)
         return rows.error();
     HistoryTable t;
     t.name = table;
+    t.digested = digestedTable(table);
     for (const Row& r : *rows) {
         const QString column = r.value(0).toString();
         t.columns << column;
@@ -226,13 +234,15 @@ Status ImportRecorder::captureRows(const QString& name, const QString& from, QCh
     auto t = table(name);
     if (!t)
         return t.error();
-    m_pending.insert(name);
+    if (t->digested)
+        m_pending.insert(name);
+    const QString pending = t->digested ? QStringLiteral("1") : QStringLiteral("0");
     return m_db.execRaw(
         QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, operacao, "
-                       "antes) SELECT %1, '%2', T.%3, '%4', %5 %6 ON DUPLICATE KEY UPDATE "
-                       "pendente = 1")
+                       "antes, pendente) SELECT %1, '%2', T.%3, '%4', %5, %7 %6 ON DUPLICATE KEY "
+                       "UPDATE pendente = %7")
             .arg(QString::number(m_id), name, Db::quoteName(t->key), QString(operation),
-                 jsonOfColumns(t->columns, QStringLiteral("T")), from));
+                 jsonOfColumns(t->columns, QStringLiteral("T")), from, pending));
 }
 
 Status ImportRecorder::recordInserted(const QString& name, qint64 first, qint64 last)
@@ -245,13 +255,18 @@ Status ImportRecorder::recordInserted(const QString& name, qint64 first, qint64 
     const QString key = Db::quoteName(t->key);
     // The digest is taken here, in the same statement: a row just inserted is as the run leaves
     // it unless the run captures it again, and a later flush() then takes it anew. Taking it at
-    // flush() instead would rewrite every inserted record once more.
+    // flush() instead would write every inserted record twice.
+    const QString digest = t->digested
+                               ? QStringLiteral("MD5(") +
+                                     jsonOfColumns(t->digestColumns, QStringLiteral("T")) +
+                                     QLatin1Char(')')
+                               : QStringLiteral("NULL");
     return m_db.execRaw(
         QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, operacao, "
-                       "depois, pendente) SELECT %1, '%2', T.%3, 'I', MD5(%6), 0 FROM %2 T WHERE "
+                       "depois, pendente) SELECT %1, '%2', T.%3, 'I', %6, 0 FROM %2 T WHERE "
                        "T.%3 BETWEEN %4 AND %5 ON DUPLICATE KEY UPDATE depois = VALUES(depois)")
             .arg(QString::number(m_id), name, key, QString::number(first), QString::number(last),
-                 jsonOfColumns(t->digestColumns, QStringLiteral("T"))));
+                 digest));
 }
 
 Status ImportRecorder::recordLastInsert(const QString& name, qint64 count)
@@ -267,19 +282,34 @@ Status ImportRecorder::recordLastInsert(const QString& name, qint64 count)
 
 void ImportRecorder::groupOutcome(int groupCode, const QString& marker, int proposal)
 {
-    m_outcomes << QStringLiteral("SELECT %1 AS g, %2 AS m, %3 AS p")
-                      .arg(QString::number(groupCode), m_db.quote(marker.left(30)),
-                           proposal > 0 ? QString::number(proposal) : QStringLiteral("NULL"));
+    m_outcomes.push_back({groupCode, marker.left(30), proposal});
 }
 
 Status ImportRecorder::flush()
 {
     const QString run = QString::number(m_id);
     if (!m_outcomes.isEmpty()) {
-        if (auto st = m_db.execRaw(QStringLiteral("UPDATE importacoes_linhas L JOIN (%1) V ON "
-                                                  "L.importacao = %2 AND L.grupo = V.g SET "
-                                                  "L.resultado = V.m, L.producao = V.p")
-                                       .arg(m_outcomes.join(QStringLiteral(" UNION ALL ")), run));
+        // One statement for the chunk, through the (importacao, grupo) index.
+        QString marker = QStringLiteral("CASE grupo");
+        QString proposal;
+        QStringList groups;
+        groups.reserve(m_outcomes.size());
+        for (const Outcome& o : std::as_const(m_outcomes)) {
+            groups << QString::number(o.group);
+            marker += QStringLiteral(" WHEN ") + groups.last() + QStringLiteral(" THEN ") +
+                      m_db.quote(o.marker);
+            if (o.proposal > 0)
+                proposal += QStringLiteral(" WHEN ") + groups.last() + QStringLiteral(" THEN ") +
+                            QString::number(o.proposal);
+        }
+        if (auto st = m_db.execRaw(QStringLiteral("UPDATE importacoes_linhas SET resultado = ") +
+                                   marker + QStringLiteral(" END, producao = ") +
+                                   (proposal.isEmpty() ? QStringLiteral("NULL")
+                                                       : QStringLiteral("CASE grupo") + proposal +
+                                                             QStringLiteral(" END")) +
+                                   QStringLiteral(" WHERE importacao = ") + run +
+                                   QStringLiteral(" AND grupo IN (") +
+                                   groups.join(QLatin1Char(',')) + QLatin1Char(')'));
             !st)
             return st;
     }

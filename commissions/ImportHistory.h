@@ -24,6 +24,7 @@ struct HistoryTable
     QString key;
     QStringList columns; ///< every column, the key included
     QStringList digestColumns; ///< the columns whose change counts as a change of the row
+    bool digested = true; ///< whether the history keeps a digest of its rows (not for retorno)
 };
 /// What an import run is about, as it starts.
 struct ImportRunInfo
@@ -91,7 +92,13 @@ private:
     Db& m_db;
     int m_id = 0;
     QHash<QString, HistoryTable> m_tables;
-    QStringList m_outcomes; ///< "SELECT group, marker, proposal" rows not yet stored
+    struct Outcome
+    {
+        int group;
+        QString marker;
+        int proposal;
+    };
+    QList<Outcome> m_outcomes; ///< group outcomes not yet stored
     QSet<QString> m_pending; ///< tables with rows captured since the last flush()
 };
 
