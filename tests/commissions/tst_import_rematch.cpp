@@ -122,6 +122,8 @@ private Q_SLOTS:
     void layoutKeptWithTheRunReadsBack();
     void rerunWritesWhatAMatchedLineWould_data();
     void rerunWritesWhatAMatchedLineWould();
+    void rerunOverRowsOfTheSameRunIsUndone_data();
+    void rerunOverRowsOfTheSameRunIsUndone();
     void refusals_data();
     void refusals();
     void commandLine();
@@ -202,6 +204,37 @@ void TestImportRematch::rerunWritesWhatAMatchedLineWould()
                            .arg(run)),
              1);
 
+    auto undone = undoImport(db, run, QStringLiteral("JOAO"));
+    QVERIFY2(undone, qPrintable(undone.ok() ? QString() : undone.error().text()));
+    QCOMPARE(snapshot(db), before);
+}
+
+void TestImportRematch::rerunOverRowsOfTheSameRunIsUndone_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::newRow("replace mode") << int(LayoutId::Qualicorp);
+    QTest::newRow("settle mode") << int(LayoutId::Medplan);
+}
+
+// The unmatched line is given P1, whose receivable the run itself wrote or settled: the re-run
+// deletes or settles again a row the history already holds. The history must keep it as the
+// re-run left it, or the undo takes the re-run's write for a change made after the run.
+void TestImportRematch::rerunOverRowsOfTheSameRunIsUndone()
+{
+    QFETCH(int, layout);
+    QTemporaryDir dir;
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    const Scene s = setUp(db, LayoutId(layout), dir, QStringLiteral("X2"));
+    const QStringList before = snapshot(db);
+    const int run = imported(db, s.request);
+    const QString recorded = QStringLiteral("SELECT COUNT(*) FROM importacoes_alteracoes A JOIN "
+                                            "docreceber D ON D.cod = A.chave WHERE A.importacao = "
+                                            "%1 AND A.tabela = 'docreceber' AND D.doc = 'P1'")
+                                 .arg(run);
+    QCOMPARE(count(db, recorded), 1);
+    auto out = rematchImportLine(db, rematch(run, 3, proposalCode(db, QStringLiteral("P1"))));
+    QVERIFY2(out, qPrintable(out.ok() ? QString() : out.error().text()));
     auto undone = undoImport(db, run, QStringLiteral("JOAO"));
     QVERIFY2(undone, qPrintable(undone.ok() ? QString() : undone.error().text()));
     QCOMPARE(snapshot(db), before);
