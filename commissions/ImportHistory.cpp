@@ -21,6 +21,14 @@ bool digested(const QString& table, const QString& column)
     return !(table == QLatin1String("conta_produtor") && column == QLatin1String("saldo"));
 }
 
+/// The columns a docreceber row's record keeps apart for the reconciliation (importacoes_receber):
+/// the receivable it was. NULLs for the rows of other tables.
+QString receivableColumns(const QString& table)
+{
+    return table == QLatin1String("docreceber") ? QStringLiteral("T.cliente, T.doc, T.parc, T.vencto")
+                                                : QStringLiteral("NULL, NULL, NULL, NULL");
+}
+
 /// retorno is the work table of the latest import: every import and analysis rewrites it, and
 /// the undo judges it by whether it still holds the run's lines, so its rows take no digest.
 bool digestedTable(const QString& table)
@@ -229,20 +237,62 @@ Status ImportRecorder::recordLines(const QList<StatementLine>& lines, const QLis
     return {};
 }
 
+Status ImportRecorder::makeCaptureTable()
+{
+    if (m_captureTable)
+        return {};
+    // InnoDB, so that a rolled-back chunk takes its captures with it. Made anew by each
+    // recorder: a table left by an earlier one on this connection holds nothing of ours.
+    for (const char* sql :
+         {"DROP TEMPORARY TABLE IF EXISTS arvo_history_captured",
+          "CREATE TEMPORARY TABLE arvo_history_captured (tabela VARCHAR(30) NOT NULL, chave INT "
+          "NOT NULL, operacao CHAR(1) NOT NULL, antes LONGTEXT, cliente INT, doc VARCHAR(20), "
+          "parc INT, vencto DATE, PRIMARY KEY (tabela, chave)) ENGINE=InnoDB"}) {
+        if (auto st = m_db.execRaw(QString::fromLatin1(sql)); !st)
+            return st;
+    }
+    m_captureTable = true;
+    return {};
+}
+
 Status ImportRecorder::captureRows(const QString& name, const QString& from, QChar operation)
 {
     auto t = table(name);
     if (!t)
         return t.error();
-    if (t->digested)
-        m_pending.insert(name);
-    const QString pending = t->digested ? QStringLiteral("1") : QStringLiteral("0");
+    const QString json = jsonOfColumns(t->columns, QStringLiteral("T"));
+    if (!t->digested) {
+        return m_db.execRaw(
+            QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, "
+                           "operacao, antes, pendente) SELECT %1, '%2', T.%3, '%4', %5, 0 %6 ON "
+                           "DUPLICATE KEY "
+                           "UPDATE chave = chave")
+                .arg(QString::number(m_id), name, Db::quoteName(t->key), QString(operation), json,
+                     from));
+    }
+    // Held apart until flush(), which records them with the digest of the row as the run left
+    // it: recording them now would mean writing every record twice.
+    if (auto st = makeCaptureTable(); !st)
+        return st;
+    m_pending.insert(name);
     return m_db.execRaw(
-        QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, operacao, "
-                       "antes, pendente) SELECT %1, '%2', T.%3, '%4', %5, %7 %6 ON DUPLICATE KEY "
-                       "UPDATE pendente = %7")
-            .arg(QString::number(m_id), name, Db::quoteName(t->key), QString(operation),
-                 jsonOfColumns(t->columns, QStringLiteral("T")), from, pending));
+        QStringLiteral("INSERT INTO arvo_history_captured (tabela, chave, operacao, antes, "
+                       "cliente, doc, parc, vencto) SELECT '%1', T.%2, '%3', %4, %6 %5 ON "
+                       "DUPLICATE KEY UPDATE chave = chave")
+            .arg(name, Db::quoteName(t->key), QString(operation), json, from,
+                 receivableColumns(name)));
+}
+
+Result<Rows> ImportRecorder::laterRunsOfCaptured()
+{
+    if (!m_captureTable)
+        return Rows();
+    return m_db.select(QStringLiteral("SELECT DISTINCT I.codigo, I.arquivo, I.momento FROM "
+                                      "arvo_history_captured C JOIN importacoes_alteracoes B ON "
+                                      "B.tabela = C.tabela AND B.chave = C.chave AND B.importacao "
+                                      "> :id JOIN importacoes I ON I.codigo = B.importacao AND "
+                                      "I.situacao <> 'D' ORDER BY I.codigo LIMIT 3"),
+                       {{QStringLiteral("id"), m_id}});
 }
 
 Status ImportRecorder::recordInserted(const QString& name, qint64 first, qint64 last)
@@ -314,7 +364,8 @@ Status ImportRecorder::flush()
             return st;
     }
     m_outcomes.clear();
-    // Only captured rows wait for their digest; the tables they are in are known here.
+    // Only captured rows wait for their digest; the tables they are in are known here. A row
+    // the run recorded already keeps its first record and takes the new digest.
     const QSet<QString> pending = std::exchange(m_pending, {});
     for (const QString& name : pending) {
         auto t = table(name);
@@ -322,11 +373,31 @@ Status ImportRecorder::flush()
             return t.error();
         const QString key = Db::quoteName(t->key);
         if (auto st = m_db.execRaw(
-                QStringLiteral("UPDATE importacoes_alteracoes A LEFT JOIN %1 T ON T.%2 = A.chave "
-                               "SET A.depois = IF(T.%2 IS NULL, NULL, MD5(%3)), A.pendente = 0 "
-                               "WHERE A.importacao = %4 AND A.tabela = '%1' AND A.pendente = 1")
+                QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, "
+                               "operacao, antes, depois, pendente) SELECT %4, C.tabela, C.chave, "
+                               "C.operacao, C.antes, IF(T.%2 IS NULL, NULL, MD5(%3)), 0 FROM "
+                               "arvo_history_captured "
+                               "C LEFT JOIN %1 T ON T.%2 = C.chave WHERE C.tabela = '%1' ORDER BY "
+                               "C.chave ON DUPLICATE KEY UPDATE depois = VALUES(depois), pendente = 0")
                     .arg(t->name, key, jsonOfColumns(t->digestColumns, QStringLiteral("T")), run));
             !st)
+            return st;
+        // A record made now (not one the run had already) keeps the receivable apart.
+        if (name == QLatin1String("docreceber")) {
+            if (auto st = m_db.execRaw(
+                    QStringLiteral("INSERT INTO importacoes_receber (alteracao, cliente, doc, parc, "
+                                   "vencto) SELECT A.codigo, C.cliente, C.doc, C.parc, C.vencto FROM "
+                                   "arvo_history_captured C JOIN importacoes_alteracoes A ON "
+                                   "A.importacao = %1 AND A.tabela = C.tabela AND A.chave = C.chave "
+                                   "WHERE C.tabela = 'docreceber' AND A.antes IS NOT NULL ON "
+                                   "DUPLICATE KEY UPDATE alteracao = alteracao")
+                        .arg(run));
+                !st)
+                return st;
+        }
+    }
+    if (!pending.isEmpty()) {
+        if (auto st = m_db.execRaw(QStringLiteral("DELETE FROM arvo_history_captured")); !st)
             return st;
     }
     return {};

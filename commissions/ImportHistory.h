@@ -64,8 +64,11 @@ public:
 
     /// Captures the rows of `table` that `from` selects (an SQL "FROM ... WHERE ..." naming the
     /// table's rows `T`) as they are now, before the run changes (operation 'A') or deletes
-    /// ('E') them. A row the run already recorded keeps its first record.
+    /// ('E') them; flush() records them. A row the run already recorded keeps its first record.
     Status captureRows(const QString& table, const QString& from, QChar operation);
+    /// The runs after this one, not undone, that recorded a row captured since the last
+    /// flush(): codigo, arquivo, momento, up to three.
+    Result<Rows> laterRunsOfCaptured();
     /// Records the rows of `table` with keys `first` to `last` as inserted by the run, with the
     /// digest of each as it is now: a row the run changes afterwards must be captured again.
     Status recordInserted(const QString& table, qint64 first, qint64 last);
@@ -88,6 +91,7 @@ public:
 
 private:
     Result<HistoryTable> table(const QString& name);
+    Status makeCaptureTable();
 
     Db& m_db;
     int m_id = 0;
@@ -100,6 +104,7 @@ private:
     };
     QList<Outcome> m_outcomes; ///< group outcomes not yet stored
     QSet<QString> m_pending; ///< tables with rows captured since the last flush()
+    bool m_captureTable = false; ///< arvo_history_captured made on this connection
 };
 
 /// The description of a table of the database.
