@@ -274,13 +274,17 @@ Status ImportRecorder::captureRows(const QString& name, const QString& from, QCh
     // it: recording them now would mean writing every record twice.
     if (auto st = makeCaptureTable(); !st)
         return st;
-    m_pending.insert(name);
-    return m_db.execRaw(
+    auto captured = m_db.exec(
         QStringLiteral("INSERT INTO arvo_history_captured (tabela, chave, operacao, antes, "
                        "cliente, doc, parc, vencto) SELECT '%1', T.%2, '%3', %4, %6 %5 ON "
                        "DUPLICATE KEY UPDATE chave = chave")
             .arg(name, Db::quoteName(t->key), QString(operation), json, from,
                  receivableColumns(name)));
+    if (!captured)
+        return captured.error();
+    if (*captured > 0)
+        m_pending.insert(name);
+    return {};
 }
 
 Result<Rows> ImportRecorder::laterRunsOfCaptured()
@@ -339,19 +343,24 @@ Status ImportRecorder::flush()
 {
     const QString run = QString::number(m_id);
     if (!m_outcomes.isEmpty()) {
-        // One statement for the chunk, through the (importacao, grupo) index.
-        QString marker = QStringLiteral("CASE grupo");
+        // One statement for the chunk, through the (importacao, grupo) index. The outcome is
+        // picked by constant IN lists, which the server searches by halves; a CASE of one arm
+        // per group would be walked arm by arm for every line.
+        QMap<QString, QStringList> byMarker;
         QString proposal;
         QStringList groups;
         groups.reserve(m_outcomes.size());
         for (const Outcome& o : std::as_const(m_outcomes)) {
             groups << QString::number(o.group);
-            marker += QStringLiteral(" WHEN ") + groups.last() + QStringLiteral(" THEN ") +
-                      m_db.quote(o.marker);
+            byMarker[o.marker] << groups.last();
             if (o.proposal > 0)
                 proposal += QStringLiteral(" WHEN ") + groups.last() + QStringLiteral(" THEN ") +
                             QString::number(o.proposal);
         }
+        QString marker = QStringLiteral("CASE");
+        for (auto it = byMarker.cbegin(); it != byMarker.cend(); ++it)
+            marker += QStringLiteral(" WHEN grupo IN (") + it.value().join(QLatin1Char(',')) +
+                      QStringLiteral(") THEN ") + m_db.quote(it.key());
         if (auto st = m_db.execRaw(QStringLiteral("UPDATE importacoes_linhas SET resultado = ") +
                                    marker + QStringLiteral(" END, producao = ") +
                                    (proposal.isEmpty() ? QStringLiteral("NULL")
