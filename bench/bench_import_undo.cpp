@@ -106,6 +106,12 @@ int main(int argc, char* argv[])
                                 .arg(1000 + m)
                                 .arg(1000000 * m)
                                 .arg(QDate(2023, 1, 1).addMonths(-m).toString(QStringLiteral("yyyy-MM-"))));
+        bench::must(db, QStringLiteral("INSERT INTO importacoes_receber (alteracao, cliente, doc, "
+                                       "parc, vencto) SELECT codigo, JSON_VALUE(antes, '$.cliente'), "
+                                       "JSON_VALUE(antes, '$.doc'), JSON_VALUE(antes, '$.parc'), "
+                                       "JSON_VALUE(antes, '$.vencto') FROM importacoes_alteracoes "
+                                       "WHERE importacao > 1000 AND tabela = 'docreceber' AND antes "
+                                       "IS NOT NULL"));
         bench::must(db, QStringLiteral("INSERT INTO docreceber (cliente, empresa, tipo, doc, emissao, "
                                        "vencto, valor, liquido, parc, producao, pgto, valorpago) SELECT "
                                        "5, 1, 'OU', CONCAT('Z', seq), '2023-01-10', '2023-01-01' + "
@@ -116,8 +122,8 @@ int main(int argc, char* argv[])
                                        "credito, historico) SELECT 1, '2023-01-01' + INTERVAL seq MOD "
                                        "300 DAY, 1, 10, 5, 'Pgto Com. Parc. 1' FROM seq_1_to_%1")
                             .arg(10 * lines));
-        bench::must(db, QStringLiteral("ANALYZE TABLE importacoes, importacoes_alteracoes, docreceber, "
-                                       "conta_produtor"));
+        bench::must(db, QStringLiteral("ANALYZE TABLE importacoes, importacoes_alteracoes, "
+                                       "importacoes_receber, docreceber, conta_produtor"));
         out << months << " months of history added in " << timer.elapsed() << " ms\n";
     }
 

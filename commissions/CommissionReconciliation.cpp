@@ -132,7 +132,7 @@ Result<QList<Expected>> expectedReceivables(Db& db, const Month& m, const Reconc
     if (req.insurer) {
         params.insert(QStringLiteral("i"), *req.insurer);
         filter = QStringLiteral(" AND D.cliente = :i");
-        replacedFilter = QStringLiteral(" AND A.receber_cliente = :i");
+        replacedFilter = QStringLiteral(" AND R.cliente = :i");
     }
     // Settled in place: what it received, and the import that settled it.
     auto present = db.select(
@@ -155,23 +155,24 @@ Result<QList<Expected>> expectedReceivables(Db& db, const Month& m, const Reconc
 
     // Replaced by an import: the row as it was before, in the history; the run that replaced it.
     auto replaced = db.select(eachRow(
-        QStringLiteral("SELECT -A.chave, A.receber_cliente, C.fantasia, A.receber_doc, "
-                       "A.receber_parc, JSON_VALUE(A.antes, '$.producao'), A.receber_vencto, "
-                       "JSON_VALUE(A.antes, '$.liquido'), NULL, A.importacao, P.valorpago, %1 FROM "
-                       "importacoes_alteracoes A FORCE INDEX (ix_importacoes_alteracoes_vencto) "
-                       "STRAIGHT_JOIN importacoes I ON I.codigo = A.importacao AND "
-                       "I.situacao <> 'D' LEFT JOIN clientes C ON C.codigo = A.receber_cliente %2 %3 "
-                       "WHERE A.receber_vencto BETWEEN :a AND :b AND A.tabela = 'docreceber' AND "
+        QStringLiteral("SELECT -A.chave, R.cliente, C.fantasia, R.doc, R.parc, "
+                       "JSON_VALUE(A.antes, '$.producao'), R.vencto, JSON_VALUE(A.antes, "
+                       "'$.liquido'), NULL, A.importacao, P.valorpago, %1 FROM importacoes_receber "
+                       "R FORCE INDEX (ix_importacoes_receber_vencto) STRAIGHT_JOIN "
+                       "importacoes_alteracoes A ON A.codigo = R.alteracao STRAIGHT_JOIN "
+                       "importacoes I ON I.codigo = A.importacao AND I.situacao <> 'D' LEFT JOIN "
+                       "clientes C ON C.codigo = R.cliente %2 %3 "
+                       "WHERE R.vencto BETWEEN :a AND :b AND A.tabela = 'docreceber' AND "
                        "A.operacao = 'E'%4 AND W.codigo IS NULL AND NOT EXISTS (SELECT 1 FROM "
                        "docreceber D WHERE D.cod = A.chave) AND NOT (JSON_VALUE(A.antes, "
                        "'$.docorigem') IS NOT NULL AND JSON_VALUE(A.antes, '$.emissao') = "
-                       "A.receber_vencto AND JSON_VALUE(A.antes, '$.pgto') = A.receber_vencto) "
+                       "R.vencto AND JSON_VALUE(A.antes, '$.pgto') = R.vencto) "
                        "ORDER BY A.chave")
             .arg(runOf(QStringLiteral("P.cod")),
                  writtenJoin(QStringLiteral("A.chave"), QStringLiteral("W")),
                  QString::fromLatin1(kPaidJoin)
-                     .arg(QStringLiteral("A.chave"), QStringLiteral("A.receber_cliente"),
-                          QStringLiteral("A.receber_doc"), QStringLiteral("A.receber_parc")),
+                     .arg(QStringLiteral("A.chave"), QStringLiteral("R.cliente"),
+                          QStringLiteral("R.doc"), QStringLiteral("R.parc")),
                  replacedFilter)),
         params);
     if (!replaced)
@@ -300,11 +301,12 @@ Result<Reconciliation> reconcileCommissions(Db& db, const ReconciliationRequest&
                            "A.importacao IN (%1) AND A.tabela = 'docreceber' AND A.operacao = 'I'%2 "
                            "AND NOT EXISTS (SELECT 1 FROM docreceber X WHERE X.cliente = D.cliente "
                            "AND X.doc = D.doc AND X.parc = D.parc AND X.cod <> D.cod AND NOT %3 AND "
-                           "NOT %4) AND NOT EXISTS (SELECT 1 FROM importacoes_alteracoes B FORCE "
-                           "INDEX (ix_importacoes_alteracoes_receber) STRAIGHT_JOIN importacoes BI "
-                           "ON BI.codigo = B.importacao AND BI.situacao <> 'D' WHERE "
-                           "B.receber_cliente = D.cliente AND B.receber_doc = D.doc AND "
-                           "B.receber_parc = D.parc AND B.tabela = 'docreceber' AND B.operacao = 'E' "
+                           "NOT %4) AND NOT EXISTS (SELECT 1 FROM importacoes_receber RB FORCE "
+                           "INDEX (ix_importacoes_receber_chave) STRAIGHT_JOIN "
+                           "importacoes_alteracoes B ON B.codigo = RB.alteracao STRAIGHT_JOIN "
+                           "importacoes BI ON BI.codigo = B.importacao AND BI.situacao <> 'D' WHERE "
+                           "RB.cliente = D.cliente AND RB.doc = D.doc AND RB.parc = D.parc AND "
+                           "B.tabela = 'docreceber' AND B.operacao = 'E' "
                            "AND NOT %5) ORDER BY D.cod")
                 .arg(in, filter, writtenByImport(QStringLiteral("X.cod")),
                      QString::fromLatin1(kOldImportRow).arg(QStringLiteral("X")),

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <utility>
+
 namespace arvo {
 
 namespace {
@@ -17,6 +19,21 @@ namespace {
 bool digested(const QString& table, const QString& column)
 {
     return !(table == QLatin1String("conta_produtor") && column == QLatin1String("saldo"));
+}
+
+/// The columns a docreceber row's record keeps apart for the reconciliation (importacoes_receber):
+/// the receivable it was. NULLs for the rows of other tables.
+QString receivableColumns(const QString& table)
+{
+    return table == QLatin1String("docreceber") ? QStringLiteral("T.cliente, T.doc, T.parc, T.vencto")
+                                                : QStringLiteral("NULL, NULL, NULL, NULL");
+}
+
+/// retorno is the work table of the latest import: every import and analysis rewrites it, and
+/// the undo judges it by whether it still holds the run's lines, so its rows take no digest.
+bool digestedTable(const QString& table)
+{
+    return table != QLatin1String("retorno");
 }
 
 QString joinInts(const QList<int>& values)
@@ -104,6 +121,7 @@ Result<HistoryTable> historyTable(Db& db, const QString& table)
         return rows.error();
     HistoryTable t;
     t.name = table;
+    t.digested = digestedTable(table);
     for (const Row& r : *rows) {
         const QString column = r.value(0).toString();
         t.columns << column;
@@ -219,17 +237,66 @@ Status ImportRecorder::recordLines(const QList<StatementLine>& lines, const QLis
     return {};
 }
 
+Status ImportRecorder::makeCaptureTable()
+{
+    if (m_captureTable)
+        return {};
+    // InnoDB, so that a rolled-back chunk takes its captures with it. Made anew by each
+    // recorder: a table left by an earlier one on this connection holds nothing of ours.
+    for (const char* sql :
+         {"DROP TEMPORARY TABLE IF EXISTS arvo_history_captured",
+          "CREATE TEMPORARY TABLE arvo_history_captured (tabela VARCHAR(30) NOT NULL, chave INT "
+          "NOT NULL, operacao CHAR(1) NOT NULL, antes LONGTEXT, cliente INT, doc VARCHAR(20), "
+          "parc INT, vencto DATE, PRIMARY KEY (tabela, chave)) ENGINE=InnoDB"}) {
+        if (auto st = m_db.execRaw(QString::fromLatin1(sql)); !st)
+            return st;
+    }
+    m_captureTable = true;
+    return {};
+}
+
 Status ImportRecorder::captureRows(const QString& name, const QString& from, QChar operation)
 {
     auto t = table(name);
     if (!t)
         return t.error();
-    return m_db.execRaw(
-        QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, operacao, "
-                       "antes) SELECT %1, '%2', T.%3, '%4', %5 %6 ON DUPLICATE KEY UPDATE "
-                       "pendente = 1")
-            .arg(QString::number(m_id), name, Db::quoteName(t->key), QString(operation),
-                 jsonOfColumns(t->columns, QStringLiteral("T")), from));
+    const QString json = jsonOfColumns(t->columns, QStringLiteral("T"));
+    if (!t->digested) {
+        return m_db.execRaw(
+            QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, "
+                           "operacao, antes, pendente) SELECT %1, '%2', T.%3, '%4', %5, 0 %6 ON "
+                           "DUPLICATE KEY "
+                           "UPDATE chave = chave")
+                .arg(QString::number(m_id), name, Db::quoteName(t->key), QString(operation), json,
+                     from));
+    }
+    // Held apart until flush(), which records them with the digest of the row as the run left
+    // it: recording them now would mean writing every record twice.
+    if (auto st = makeCaptureTable(); !st)
+        return st;
+    auto captured = m_db.exec(
+        QStringLiteral("INSERT INTO arvo_history_captured (tabela, chave, operacao, antes, "
+                       "cliente, doc, parc, vencto) SELECT '%1', T.%2, '%3', %4, %6 %5 ON "
+                       "DUPLICATE KEY UPDATE chave = chave")
+            .arg(name, Db::quoteName(t->key), QString(operation), json, from,
+                 receivableColumns(name)));
+    if (!captured)
+        return captured.error();
+    if (*captured > 0)
+        m_pending.insert(name);
+    return {};
+}
+
+Result<Rows> ImportRecorder::laterRunsOfCaptured()
+{
+    if (!m_captureTable)
+        return Rows();
+    return m_db.select(QStringLiteral("SELECT DISTINCT I.codigo, I.arquivo, I.momento FROM "
+                                      "arvo_history_captured C JOIN importacoes_alteracoes B ON "
+                                      "B.tabela = C.tabela AND B.chave = C.chave AND B.importacao "
+                                      "> :id JOIN importacoes I ON I.codigo = B.importacao AND "
+                                      "I.situacao <> 'D' ORDER BY I.codigo LIMIT 3"),
+                       {{QStringLiteral("id"), m_id}});
 }
 
 Status ImportRecorder::recordInserted(const QString& name, qint64 first, qint64 last)
@@ -240,11 +307,20 @@ Status ImportRecorder::recordInserted(const QString& name, qint64 first, qint64 
     if (!t)
         return t.error();
     const QString key = Db::quoteName(t->key);
+    // The digest is taken here, in the same statement: a row just inserted is as the run leaves
+    // it unless the run captures it again, and a later flush() then takes it anew. Taking it at
+    // flush() instead would write every inserted record twice.
+    const QString digest = t->digested
+                               ? QStringLiteral("MD5(") +
+                                     jsonOfColumns(t->digestColumns, QStringLiteral("T")) +
+                                     QLatin1Char(')')
+                               : QStringLiteral("NULL");
     return m_db.execRaw(
-        QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, operacao) "
-                       "SELECT %1, '%2', T.%3, 'I' FROM %2 T WHERE T.%3 BETWEEN %4 AND %5 "
-                       "ON DUPLICATE KEY UPDATE pendente = 1")
-            .arg(QString::number(m_id), name, key, QString::number(first), QString::number(last)));
+        QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, operacao, "
+                       "depois, pendente) SELECT %1, '%2', T.%3, 'I', %6, 0 FROM %2 T WHERE "
+                       "T.%3 BETWEEN %4 AND %5 ON DUPLICATE KEY UPDATE depois = VALUES(depois)")
+            .arg(QString::number(m_id), name, key, QString::number(first), QString::number(last),
+                 digest));
 }
 
 Status ImportRecorder::recordLastInsert(const QString& name, qint64 count)
@@ -260,39 +336,77 @@ Status ImportRecorder::recordLastInsert(const QString& name, qint64 count)
 
 void ImportRecorder::groupOutcome(int groupCode, const QString& marker, int proposal)
 {
-    m_outcomes << QStringLiteral("SELECT %1 AS g, %2 AS m, %3 AS p")
-                      .arg(QString::number(groupCode), m_db.quote(marker.left(30)),
-                           proposal > 0 ? QString::number(proposal) : QStringLiteral("NULL"));
+    m_outcomes.push_back({groupCode, marker.left(30), proposal});
 }
 
 Status ImportRecorder::flush()
 {
     const QString run = QString::number(m_id);
     if (!m_outcomes.isEmpty()) {
-        if (auto st = m_db.execRaw(QStringLiteral("UPDATE importacoes_linhas L JOIN (%1) V ON "
-                                                  "L.importacao = %2 AND L.grupo = V.g SET "
-                                                  "L.resultado = V.m, L.producao = V.p")
-                                       .arg(m_outcomes.join(QStringLiteral(" UNION ALL ")), run));
+        // One statement for the chunk, through the (importacao, grupo) index. The outcome is
+        // picked by constant IN lists, which the server searches by halves; a CASE of one arm
+        // per group would be walked arm by arm for every line.
+        QMap<QString, QStringList> byMarker;
+        QString proposal;
+        QStringList groups;
+        groups.reserve(m_outcomes.size());
+        for (const Outcome& o : std::as_const(m_outcomes)) {
+            groups << QString::number(o.group);
+            byMarker[o.marker] << groups.last();
+            if (o.proposal > 0)
+                proposal += QStringLiteral(" WHEN ") + groups.last() + QStringLiteral(" THEN ") +
+                            QString::number(o.proposal);
+        }
+        QString marker = QStringLiteral("CASE");
+        for (auto it = byMarker.cbegin(); it != byMarker.cend(); ++it)
+            marker += QStringLiteral(" WHEN grupo IN (") + it.value().join(QLatin1Char(',')) +
+                      QStringLiteral(") THEN ") + m_db.quote(it.key());
+        if (auto st = m_db.execRaw(QStringLiteral("UPDATE importacoes_linhas SET resultado = ") +
+                                   marker + QStringLiteral(" END, producao = ") +
+                                   (proposal.isEmpty() ? QStringLiteral("NULL")
+                                                       : QStringLiteral("CASE grupo") + proposal +
+                                                             QStringLiteral(" END")) +
+                                   QStringLiteral(" WHERE importacao = ") + run +
+                                   QStringLiteral(" AND grupo IN (") +
+                                   groups.join(QLatin1Char(',')) + QLatin1Char(')'));
             !st)
             return st;
     }
     m_outcomes.clear();
-    auto pending = m_db.select(QStringLiteral("SELECT DISTINCT tabela FROM importacoes_alteracoes "
-                                              "WHERE importacao = %1 AND pendente = 1")
-                                   .arg(run));
-    if (!pending)
-        return pending.error();
-    for (const Row& r : *pending) {
-        auto t = table(r.value(0).toString());
+    // Only captured rows wait for their digest; the tables they are in are known here. A row
+    // the run recorded already keeps its first record and takes the new digest.
+    const QSet<QString> pending = std::exchange(m_pending, {});
+    for (const QString& name : pending) {
+        auto t = table(name);
         if (!t)
             return t.error();
         const QString key = Db::quoteName(t->key);
         if (auto st = m_db.execRaw(
-                QStringLiteral("UPDATE importacoes_alteracoes A LEFT JOIN %1 T ON T.%2 = A.chave "
-                               "SET A.depois = IF(T.%2 IS NULL, NULL, MD5(%3)), A.pendente = 0 "
-                               "WHERE A.importacao = %4 AND A.tabela = '%1' AND A.pendente = 1")
+                QStringLiteral("INSERT INTO importacoes_alteracoes (importacao, tabela, chave, "
+                               "operacao, antes, depois, pendente) SELECT %4, C.tabela, C.chave, "
+                               "C.operacao, C.antes, IF(T.%2 IS NULL, NULL, MD5(%3)), 0 FROM "
+                               "arvo_history_captured "
+                               "C LEFT JOIN %1 T ON T.%2 = C.chave WHERE C.tabela = '%1' ORDER BY "
+                               "C.chave ON DUPLICATE KEY UPDATE depois = VALUES(depois), pendente = 0")
                     .arg(t->name, key, jsonOfColumns(t->digestColumns, QStringLiteral("T")), run));
             !st)
+            return st;
+        // A record made now (not one the run had already) keeps the receivable apart.
+        if (name == QLatin1String("docreceber")) {
+            if (auto st = m_db.execRaw(
+                    QStringLiteral("INSERT INTO importacoes_receber (alteracao, cliente, doc, parc, "
+                                   "vencto) SELECT A.codigo, C.cliente, C.doc, C.parc, C.vencto FROM "
+                                   "arvo_history_captured C JOIN importacoes_alteracoes A ON "
+                                   "A.importacao = %1 AND A.tabela = C.tabela AND A.chave = C.chave "
+                                   "WHERE C.tabela = 'docreceber' AND A.antes IS NOT NULL ON "
+                                   "DUPLICATE KEY UPDATE alteracao = alteracao")
+                        .arg(run));
+                !st)
+                return st;
+        }
+    }
+    if (!pending.isEmpty()) {
+        if (auto st = m_db.execRaw(QStringLiteral("DELETE FROM arvo_history_captured")); !st)
             return st;
     }
     return {};

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,7 @@ struct HistoryTable
     QString key;
     QStringList columns; ///< every column, the key included
     QStringList digestColumns; ///< the columns whose change counts as a change of the row
+    bool digested = true; ///< whether the history keeps a digest of its rows (not for retorno)
 };
 /// What an import run is about, as it starts.
 struct ImportRunInfo
@@ -62,9 +64,13 @@ public:
 
     /// Captures the rows of `table` that `from` selects (an SQL "FROM ... WHERE ..." naming the
     /// table's rows `T`) as they are now, before the run changes (operation 'A') or deletes
-    /// ('E') them. A row the run already recorded keeps its first record.
+    /// ('E') them; flush() records them. A row the run already recorded keeps its first record.
     Status captureRows(const QString& table, const QString& from, QChar operation);
-    /// Records the rows of `table` with keys `first` to `last` as inserted by the run.
+    /// The runs after this one, not undone, that recorded a row captured since the last
+    /// flush(): codigo, arquivo, momento, up to three.
+    Result<Rows> laterRunsOfCaptured();
+    /// Records the rows of `table` with keys `first` to `last` as inserted by the run, with the
+    /// digest of each as it is now: a row the run changes afterwards must be captured again.
     Status recordInserted(const QString& table, qint64 first, qint64 last);
     /// Records the `count` rows the last insert of this connection wrote into `table`: an
     /// insert of several rows gets consecutive keys from LAST_INSERT_ID().
@@ -74,7 +80,7 @@ public:
     void groupOutcome(int groupCode, const QString& marker, int proposal);
     /// Forgets the outcomes not yet stored (their transaction was rolled back).
     void dropOutcomes() { m_outcomes.clear(); }
-    /// Stores the pending outcomes and takes the digest of every row recorded since the last
+    /// Stores the pending outcomes and takes the digest of every row captured since the last
     /// flush as it stands now. Call it before committing each transaction of the run.
     Status flush();
     /// Marks the run complete with its counts.
@@ -85,11 +91,20 @@ public:
 
 private:
     Result<HistoryTable> table(const QString& name);
+    Status makeCaptureTable();
 
     Db& m_db;
     int m_id = 0;
     QHash<QString, HistoryTable> m_tables;
-    QStringList m_outcomes; ///< "SELECT group, marker, proposal" rows not yet stored
+    struct Outcome
+    {
+        int group;
+        QString marker;
+        int proposal;
+    };
+    QList<Outcome> m_outcomes; ///< group outcomes not yet stored
+    QSet<QString> m_pending; ///< tables with rows captured since the last flush()
+    bool m_captureTable = false; ///< arvo_history_captured made on this connection
 };
 
 /// The description of a table of the database.

@@ -168,18 +168,9 @@ Result<RematchOutcome> rematchImportLine(Db& db, const RematchRequest& req,
     if (!written)
         return written.error();
 
-    // The rows just recorded (still pending) that a later run recorded too: undoing either
-    // would then be refused for good.
-    auto shared = db.select(QStringLiteral("SELECT DISTINCT I.codigo, I.arquivo, I.momento FROM "
-                                           "importacoes_alteracoes A FORCE INDEX "
-                                           "(ix_importacoes_alteracoes_pendente) JOIN "
-                                           "importacoes_alteracoes B "
-                                           "ON B.tabela = A.tabela AND B.chave = A.chave AND "
-                                           "B.importacao > A.importacao JOIN importacoes I ON "
-                                           "I.codigo = B.importacao AND I.situacao <> 'D' WHERE "
-                                           "A.importacao = :id AND A.pendente = 1 AND A.tabela <> "
-                                           "'retorno' ORDER BY I.codigo LIMIT 3"),
-                            id);
+    // The rows the re-run changed or deleted that a later run recorded too (the rows it
+    // inserted are new): undoing either would then be refused for good.
+    auto shared = history.laterRunsOfCaptured();
     if (!shared)
         return shared.error();
     if (!shared->isEmpty())

@@ -93,7 +93,7 @@ Result<QStringList> dependencies(Db& db, int id, const QList<HistoryTable>& tabl
                             r["nome"].toString());
 
     for (const HistoryTable& t : tables) {
-        if (t.name == QLatin1String("retorno"))
+        if (!t.digested)
             continue;
         const auto [what, n] = namingColumns(t.name);
         const QString key = Db::quoteName(t.key);

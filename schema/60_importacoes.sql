@@ -63,7 +63,7 @@ CREATE INDEX IF NOT EXISTS ix_importacoes_linhas_linha ON importacoes_linhas (im
 
 -- Every row a run inserted (operacao I, antes NULL), changed (A) or deleted (E), with the row
 -- as it was before (a JSON object of its columns) and a digest of the row as the run left it
--- (NULL when the run left no such row).
+-- (NULL when the run left no such row; none for retorno, which every import rewrites).
 CREATE TABLE IF NOT EXISTS importacoes_alteracoes (
     codigo          INT AUTO_INCREMENT PRIMARY KEY,
     importacao      INT NOT NULL,          -- importacoes.codigo
@@ -73,26 +73,39 @@ CREATE TABLE IF NOT EXISTS importacoes_alteracoes (
     antes           LONGTEXT,
     depois          CHAR(32),
     pendente        TINYINT NOT NULL DEFAULT 1, -- depois still to be taken
-    UNIQUE KEY ix_importacoes_alteracoes_linha (importacao, tabela, chave),
-    KEY ix_importacoes_alteracoes_pendente (importacao, pendente)
+    UNIQUE KEY ix_importacoes_alteracoes_linha (importacao, tabela, chave)
 );
+-- The import now writes each record once, with its digest (pendente 0), so nothing looks the
+-- pending records up any more; the index only slowed every record down.
+ALTER TABLE importacoes_alteracoes DROP INDEX IF EXISTS ix_importacoes_alteracoes_pendente;
 
--- The receivable a docreceber row of the history was, as the reconciliation looks for it: by
--- due month, and by insurer, document and installment. Kept by the server from antes.
-ALTER TABLE importacoes_alteracoes
-    ADD COLUMN IF NOT EXISTS receber_cliente INT
-        AS (IF(tabela = 'docreceber', JSON_VALUE(antes, '$.cliente'), NULL)) PERSISTENT,
-    ADD COLUMN IF NOT EXISTS receber_doc VARCHAR(20)
-        AS (IF(tabela = 'docreceber', JSON_VALUE(antes, '$.doc'), NULL)) PERSISTENT,
-    ADD COLUMN IF NOT EXISTS receber_parc INT
-        AS (IF(tabela = 'docreceber', JSON_VALUE(antes, '$.parc'), NULL)) PERSISTENT,
-    ADD COLUMN IF NOT EXISTS receber_vencto DATE
-        AS (IF(tabela = 'docreceber', JSON_VALUE(antes, '$.vencto'), NULL)) PERSISTENT;
 -- Every look-up of a row's records reads the index alone.
 ALTER TABLE importacoes_alteracoes DROP INDEX IF EXISTS ix_importacoes_alteracoes_chave;
 CREATE INDEX IF NOT EXISTS ix_importacoes_alteracoes_tabela
     ON importacoes_alteracoes (tabela, chave, operacao, importacao);
-CREATE INDEX IF NOT EXISTS ix_importacoes_alteracoes_vencto
-    ON importacoes_alteracoes (receber_vencto);
-CREATE INDEX IF NOT EXISTS ix_importacoes_alteracoes_receber
-    ON importacoes_alteracoes (receber_cliente, receber_doc, receber_parc);
+
+-- The receivable each docreceber row of the history was before its run, as the reconciliation
+-- looks for it: by due month, and by insurer, document and installment. A table of its own, so
+-- that the many ledger and retorno records of a run carry no index entries for it.
+CREATE TABLE IF NOT EXISTS importacoes_receber (
+    alteracao       INT PRIMARY KEY,       -- importacoes_alteracoes.codigo
+    cliente         INT,
+    doc             VARCHAR(20),
+    parc            INT,
+    vencto          DATE,
+    KEY ix_importacoes_receber_vencto (vencto),
+    KEY ix_importacoes_receber_chave (cliente, doc, parc)
+);
+-- The records made before it existed, taken from the rows kept as JSON; the import fills it
+-- for its own records, so only records after the newest one it holds can be missing.
+INSERT INTO importacoes_receber (alteracao, cliente, doc, parc, vencto)
+SELECT codigo, JSON_VALUE(antes, '$.cliente'), JSON_VALUE(antes, '$.doc'),
+       JSON_VALUE(antes, '$.parc'), JSON_VALUE(antes, '$.vencto')
+FROM importacoes_alteracoes
+WHERE tabela = 'docreceber' AND antes IS NOT NULL
+  AND codigo > (SELECT COALESCE(MAX(alteracao), 0) FROM importacoes_receber);
+-- Earlier versions kept the same as generated columns of every record.
+ALTER TABLE importacoes_alteracoes DROP INDEX IF EXISTS ix_importacoes_alteracoes_vencto,
+    DROP INDEX IF EXISTS ix_importacoes_alteracoes_receber,
+    DROP COLUMN IF EXISTS receber_cliente, DROP COLUMN IF EXISTS receber_doc,
+    DROP COLUMN IF EXISTS receber_parc, DROP COLUMN IF EXISTS receber_vencto;

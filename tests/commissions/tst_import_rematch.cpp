@@ -122,6 +122,8 @@ private Q_SLOTS:
     void layoutKeptWithTheRunReadsBack();
     void rerunWritesWhatAMatchedLineWould_data();
     void rerunWritesWhatAMatchedLineWould();
+    void rerunOverRowsOfTheSameRunIsUndone_data();
+    void rerunOverRowsOfTheSameRunIsUndone();
     void refusals_data();
     void refusals();
     void commandLine();
@@ -202,6 +204,37 @@ void TestImportRematch::rerunWritesWhatAMatchedLineWould()
                            .arg(run)),
              1);
 
+    auto undone = undoImport(db, run, QStringLiteral("JOAO"));
+    QVERIFY2(undone, qPrintable(undone.ok() ? QString() : undone.error().text()));
+    QCOMPARE(snapshot(db), before);
+}
+
+void TestImportRematch::rerunOverRowsOfTheSameRunIsUndone_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::newRow("replace mode") << int(LayoutId::Qualicorp);
+    QTest::newRow("settle mode") << int(LayoutId::Medplan);
+}
+
+// The unmatched line is given P1, whose receivable the run itself wrote or settled: the re-run
+// deletes or settles again a row the history already holds. The history must keep it as the
+// re-run left it, or the undo takes the re-run's write for a change made after the run.
+void TestImportRematch::rerunOverRowsOfTheSameRunIsUndone()
+{
+    QFETCH(int, layout);
+    QTemporaryDir dir;
+    ARVO_TEST_DB(t);
+    Db& db = t.db();
+    const Scene s = setUp(db, LayoutId(layout), dir, QStringLiteral("X2"));
+    const QStringList before = snapshot(db);
+    const int run = imported(db, s.request);
+    const QString recorded = QStringLiteral("SELECT COUNT(*) FROM importacoes_alteracoes A JOIN "
+                                            "docreceber D ON D.cod = A.chave WHERE A.importacao = "
+                                            "%1 AND A.tabela = 'docreceber' AND D.doc = 'P1'")
+                                 .arg(run);
+    QCOMPARE(count(db, recorded), 1);
+    auto out = rematchImportLine(db, rematch(run, 3, proposalCode(db, QStringLiteral("P1"))));
+    QVERIFY2(out, qPrintable(out.ok() ? QString() : out.error().text()));
     auto undone = undoImport(db, run, QStringLiteral("JOAO"));
     QVERIFY2(undone, qPrintable(undone.ok() ? QString() : undone.error().text()));
     QCOMPARE(snapshot(db), before);
@@ -306,9 +339,9 @@ void TestImportRematch::commandLine()
                       .arg(run));
 }
 
-// A database whose history predates the kept layout and the receivable columns: the upgrade
-// adds them (twice is harmless), fills them for the rows there, and a run without its layout
-// refuses the re-run.
+// A database whose history predates the kept layout and the receivables table: the upgrade
+// adds them (twice is harmless), fills the table for the rows there, drops what the earlier
+// history kept instead, and a run without its layout refuses the re-run.
 void TestImportRematch::upgradeGivesAnOlderHistoryItsColumns()
 {
     QTemporaryDir dir;
@@ -316,10 +349,14 @@ void TestImportRematch::upgradeGivesAnOlderHistoryItsColumns()
     Db& db = t.db();
     const Scene s = setUp(db, LayoutId::Qualicorp, dir, QStringLiteral("X2"));
     const int run = imported(db, s.request);
+    // As a history of an earlier version kept the receivables: generated columns of every
+    // record, or nothing at all.
     for (const char* sql :
-         {"ALTER TABLE importacoes_alteracoes DROP INDEX ix_importacoes_alteracoes_vencto, DROP "
-          "INDEX ix_importacoes_alteracoes_receber, DROP COLUMN receber_cliente, DROP COLUMN "
-          "receber_doc, DROP COLUMN receber_parc, DROP COLUMN receber_vencto",
+         {"DROP TABLE importacoes_receber",
+          "ALTER TABLE importacoes_alteracoes ADD COLUMN receber_vencto DATE AS (IF(tabela = "
+          "'docreceber', JSON_VALUE(antes, '$.vencto'), NULL)) PERSISTENT, ADD INDEX "
+          "ix_importacoes_alteracoes_vencto (receber_vencto), ADD INDEX "
+          "ix_importacoes_alteracoes_pendente (importacao, pendente)",
           "ALTER TABLE importacoes DROP COLUMN layout_def, DROP COLUMN empresa, DROP COLUMN "
           "enc_pme, DROP COLUMN enc_ind"})
         QVERIFY(db.execRaw(QString::fromLatin1(sql)));
@@ -327,11 +364,18 @@ void TestImportRematch::upgradeGivesAnOlderHistoryItsColumns()
         const Status st = upgradeDatabase(db);
         QVERIFY2(st, qPrintable(st.ok() ? QString() : st.error().text()));
     }
-    QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('/', receber_doc, "
-                                      "receber_parc, receber_vencto)) FROM importacoes_alteracoes "
-                                      "WHERE operacao = 'E' AND tabela = 'docreceber'"))
+    QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('/', R.doc, R.parc, "
+                                      "R.vencto)) FROM importacoes_receber R JOIN "
+                                      "importacoes_alteracoes A ON A.codigo = R.alteracao WHERE "
+                                      "A.operacao = 'E' AND A.tabela = 'docreceber'"))
                  ->toString(),
              QStringLiteral("P1/1/2024-05-10"));
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE "
+                                      "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = "
+                                      "'importacoes_alteracoes' AND INDEX_NAME IN "
+                                      "('ix_importacoes_alteracoes_vencto', "
+                                      "'ix_importacoes_alteracoes_pendente')")),
+             0);
     auto out = rematchImportLine(db, rematch(run, 3, proposalCode(db, QStringLiteral("P2"))));
     QVERIFY(!out);
     QCOMPARE(out.error().message, QStringLiteral("A importação Nº %1 foi gravada sem o seu layout; "
