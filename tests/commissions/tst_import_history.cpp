@@ -214,12 +214,7 @@ void TestImportHistory::killedConnectionDuringUndoLeavesTheImport()
     QVERIFY(!undone);
     QCOMPARE(snapshot(t.db()), after);
     QCOMPARE((*importRun(t.db(), run))->state, QLatin1Char('C'));
-    // The killed seat keeps its import lock until the server has rolled it back and ended it.
-    QTRY_VERIFY_WITH_TIMEOUT(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM "
-                                                          "information_schema.PROCESSLIST WHERE ID = %1")
-                                               .arg(id))
-                                     ->toInt() == 0,
-                             30000);
+    QVERIFY(waitUntilEnded(t.db(), id)); // the killed seat holds the import lock until then
     QVERIFY(undoImport(t.db(), run, QStringLiteral("JOAO")));
 }
 

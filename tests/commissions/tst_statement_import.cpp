@@ -553,6 +553,7 @@ void TestStatementImport::killedConnectionThenRerun()
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM conta_produtor WHERE historico = 'Encargos de produção'")), 2);
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM docreceber")), 2);
 
+    QVERIFY(test::waitUntilEnded(t.db(), id)); // the killed seat holds the import lock until then
     auto again = importStatement(t.db(), request(l, f, path));
     QVERIFY2(again, qPrintable(again.ok() ? QString() : again.error().text()));
     QCOMPARE(again->outcomes.value(kAlreadyCredited), 2);

@@ -4,6 +4,8 @@
 #include "platform/db/SchemaLoader.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +79,22 @@ TestDatabase::~TestDatabase()
 Result<Db> TestDatabase::connectAgain(const QString& connectionName) const
 {
     return Db::connect(settings(), connectionName);
+}
+
+bool waitUntilEnded(Db& db, qint64 id, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        auto left = db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                             "WHERE ID = :id"),
+                              {{QStringLiteral("id"), id}});
+        if (left && left->toInt() == 0)
+            return true;
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
 }
 
 void onSeats(const TestDatabase& database, int seats,

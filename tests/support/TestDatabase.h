@@ -39,6 +39,11 @@ private:
     Db m_db;
 };
 
+/// Waits (up to `timeoutMs`) until the server has ended connection `id`: a killed connection keeps
+/// its transaction's locks and its named locks until the server has rolled it back. False when
+/// it is still there.
+bool waitUntilEnded(Db& db, qint64 id, int timeoutMs = 30000);
+
 /// Runs `work` on `seats` connections of their own at the same time, as several seats of the
 /// office would, and waits for all of them.
 void onSeats(const TestDatabase& database, int seats, const std::function<void(Db&, int seat)>& work);
