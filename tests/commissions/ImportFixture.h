@@ -122,6 +122,24 @@ inline int imported(Db& db, const StatementImportRequest& r)
     return out->run;
 }
 
+/// Every row of `tables` as text, in key order: what an undo must bring back exactly.
+inline QStringList snapshot(Db& db, std::initializer_list<const char*> tables)
+{
+    QStringList out;
+    for (const char* table : tables) {
+        auto rows = db.select(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
+        if (!rows)
+            qFatal("%s", qPrintable(rows.error().text()));
+        for (const Row& r : *rows) {
+            QStringList cells{QLatin1String(table)};
+            for (const QVariant& v : r.values())
+                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            out << cells.join(u'|');
+        }
+    }
+    return out;
+}
+
 inline int count(Db& db, const QString& sql)
 {
     return db.scalar(sql).value().toInt();

@@ -18,19 +18,7 @@ namespace {
 /// Every row of the tables an import writes, in key order, one text a row.
 QStringList snapshot(Db& db)
 {
-    QStringList out;
-    for (const char* table : {"conta_produtor", "docreceber", "retorno", "financeiro"}) {
-        auto rows = db.select(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
-        if (!rows)
-            qFatal("%s", qPrintable(rows.error().text()));
-        for (const Row& r : *rows) {
-            QStringList cells{QLatin1String(table)};
-            for (const QVariant& v : r.values())
-                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
-            out << cells.join(u'|');
-        }
-    }
-    return out;
+    return test::snapshot(db, {"conta_produtor", "docreceber", "retorno", "financeiro"});
 }
 
 /// An office with two proposals and their open receivables, after a first import: the state

@@ -37,19 +37,7 @@ QStringList rowsOf(Db& db, const QString& table)
 /// Everything an import writes, keys included.
 QStringList snapshot(Db& db)
 {
-    QStringList out;
-    for (const char* table : {"conta_produtor", "docreceber", "retorno"}) {
-        auto rows = db.select(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
-        if (!rows)
-            qFatal("%s", qPrintable(rows.error().text()));
-        for (const Row& r : *rows) {
-            QStringList cells{QLatin1String(table)};
-            for (const QVariant& v : r.values())
-                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
-            out << cells.join(u'|');
-        }
-    }
-    return out;
+    return test::snapshot(db, {"conta_produtor", "docreceber", "retorno"});
 }
 
 /// An office with proposals P1 to P3, P1 and P2 expected in May, and a statement of this
