@@ -1064,31 +1064,29 @@ void TFrmReceber::ExcluirTitulosClick()
     btconsultarClick();
 }
 
+void TFrmReceber::countDone(const Result<int>& done, const QString& what)
+{
+    if (!done) {
+        showError(done.error());
+        return;
+    }
+    say(QStringLiteral("%1: %2").arg(what).arg(*done));
+    btconsultarClick();
+}
+
 void TFrmReceber::ProcessarParcelasClick()
 {
     auto f = readFilter();
     if (!f)
         return;
-    auto done = processPaidInstallments(m_db, *f);
-    if (!done) {
-        showError(done.error());
-        return;
-    }
-    say(QStringLiteral("Parcelas removidas: %1").arg(*done));
-    btconsultarClick();
+    countDone(processPaidInstallments(m_db, *f), QStringLiteral("Parcelas removidas"));
 }
 
 void TFrmReceber::ApagarInexistentesClick()
 {
     if (m_consult.rows.isEmpty())
         return;
-    auto done = deleteWithoutProposal(m_db, m_consult.rows);
-    if (!done) {
-        showError(done.error());
-        return;
-    }
-    say(QStringLiteral("Registros excluídos: %1").arg(*done));
-    btconsultarClick();
+    countDone(deleteWithoutProposal(m_db, m_consult.rows), QStringLiteral("Registros excluídos"));
 }
 
 void TFrmReceber::VincularContasClick()
@@ -1096,13 +1094,7 @@ void TFrmReceber::VincularContasClick()
     auto f = readFilter();
     if (!f)
         return;
-    auto done = linkAllToProposals(m_db, *f);
-    if (!done) {
-        showError(done.error());
-        return;
-    }
-    say(QStringLiteral("Documentos vinculados: %1").arg(*done));
-    btconsultarClick();
+    countDone(linkAllToProposals(m_db, *f), QStringLiteral("Documentos vinculados"));
 }
 
 void TFrmReceber::VincularContaClick()
@@ -1110,14 +1102,8 @@ void TFrmReceber::VincularContaClick()
     const Row* r = currentRow();
     if (!r)
         return;
-    auto done = linkRowToProposal(m_db, r->value(QStringLiteral("cliente")).toLongLong(),
-                                  r->value(QStringLiteral("doc")).toString(), edapolice->text());
-    if (!done) {
-        showError(done.error());
-        return;
-    }
-    say(QStringLiteral("Documentos vinculados: %1").arg(*done));
-    btconsultarClick();
+    countDone(linkRowToProposal(m_db, r->value(QStringLiteral("cliente")).toLongLong(),
+                                  r->value(QStringLiteral("doc")).toString(), edapolice->text()), QStringLiteral("Documentos vinculados"));
 }
 
 void TFrmReceber::VincularPorPropostaClick()

@@ -100,6 +100,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// A popup action's count said as "what: N", then the consult again; its error shown.
+    void countDone(const arvo::Result<int>& done, const QString& what);
     void buildDocumentPage(QWidget* page);
     void buildConsultPage(QWidget* page);
     void buildChartPage(QWidget* page);
